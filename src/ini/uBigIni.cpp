@@ -1,0 +1,847 @@
+#include "uBigIni.h"
+
+#include "uSafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <numeric>
+
+namespace penwell {
+
+// ---------------------------------------------------------------------------------------------
+// Names, numbers, colours
+
+namespace {
+
+bool isAscii(QByteArrayView s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+bool asciiSameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// The key of a stored line: the text before its first "=", or nothing for a line without one.
+std::optional<QByteArrayView> lineKey(const QByteArray& line)
+{
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0)
+        return std::nullopt;
+    return QByteArrayView(line.constData(), eq);
+}
+
+struct ColorName { const char* name; TColor value; };
+
+constexpr TColor sys(TColor index) { return 0x80000000u + index; }
+
+const ColorName kColors[] = {
+    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000},
+    {"clScrollBar", sys(0)}, {"clBackground", sys(1)}, {"clActiveCaption", sys(2)},
+    {"clInactiveCaption", sys(3)}, {"clMenu", sys(4)}, {"clMenuBar", sys(30)},
+    {"clMenuHighlight", sys(29)}, {"clMenuText", sys(7)}, {"clWindow", sys(5)},
+    {"clWindowFrame", sys(6)}, {"clWindowText", sys(8)}, {"clCaptionText", sys(9)},
+    {"clActiveBorder", sys(10)}, {"clInactiveBorder", sys(11)}, {"clAppWorkspace", sys(12)},
+    {"clHighlight", sys(13)}, {"clHighlightText", sys(14)}, {"clBtnFace", sys(15)},
+    {"clBtnShadow", sys(16)}, {"clGrayText", sys(17)}, {"clBtnText", sys(18)},
+    {"clInactiveCaptionText", sys(19)}, {"clBtnHighlight", sys(20)}, {"cl3DDkShadow", sys(21)},
+    {"cl3DLight", sys(22)}, {"clInfoText", sys(23)}, {"clInfoBk", sys(24)},
+    {"clHotLight", sys(26)}, {"clGradientActiveCaption", sys(27)},
+    {"clGradientInactiveCaption", sys(28)},
+};
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+} // namespace
+
+QByteArray FoldName(QByteArrayView name)
+{
+    if (isAscii(name)) {
+        QByteArray folded(name.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            folded[i] = asciiLower(name[i]);
+        return folded;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(name);
+    if (decoder.hasError()) {
+        QByteArray folded = name.toByteArray();
+        for (char& c : folded)
+            c = asciiLower(c);
+        return folded;
+    }
+    return text.toCaseFolded().toUtf8();
+}
+
+bool SameName(QByteArrayView a, QByteArrayView b)
+{
+    if (isAscii(a) && isAscii(b))
+        return asciiSameName(a, b);
+    return FoldName(a) == FoldName(b);
+}
+
+std::optional<qint32> ParseIniInteger(QByteArrayView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < n) {
+        const char c = text[i];
+        if (c == '$' || c == 'x' || c == 'X') {
+            base = 16;
+            ++i;
+        } else if (c == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+            base = 16;
+            i += 2;
+        } else if (c == '&') {
+            base = 8;
+            ++i;
+        } else if (c == '%') {
+            base = 2;
+            ++i;
+        }
+    }
+    if (i >= n)
+        return std::nullopt;
+    // Decimal must fit the signed range; the other bases may spell any 32-bit pattern.
+    const quint64 limit = base == 10 ? (negative ? 0x80000000ull : 0x7FFFFFFFull) : 0xFFFFFFFFull;
+    quint64 value = 0;
+    for (; i < n; ++i) {
+        const int d = digitValue(text[i]);
+        if (d >= base)
+            return std::nullopt;
+        value = value * base + d;
+        if (value > limit)
+            return std::nullopt;
+    }
+    const quint32 bits = negative ? quint32(0u - quint32(value)) : quint32(value);
+    return qint32(bits);
+}
+
+QByteArray ColorToString(TColor color)
+{
+    for (const auto& c : kColors)
+        if (c.value == color)
+            return QByteArray(c.name);
+    return '$' + QByteArray::number(color, 16).toUpper().rightJustified(8, '0');
+}
+
+std::optional<TColor> StringToColor(QByteArrayView text)
+{
+    for (const auto& c : kColors)
+        if (asciiSameName(text, QByteArrayView(c.name)))
+            return c.value;
+    if (const auto v = ParseIniInteger(text))
+        return TColor(quint32(*v));
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniSection
+
+int TIniSection::FindKey(QByteArrayView key) const
+{
+    if (int(m_lines.size()) >= kIndexFrom) {
+        ensureIndex();
+        const auto it = m_index->constFind(FoldName(key));
+        return it == m_index->constEnd() ? -1 : it->first;
+    }
+    const bool asciiKey = isAscii(key);
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const Entry& e = m_lines[i];
+        if (e.dead)
+            continue;
+        const auto k = lineKey(e.text);
+        if (k && (asciiKey && isAscii(*k) ? asciiSameName(*k, key) : SameName(*k, key)))
+            return i;
+    }
+    return -1;
+}
+
+void TIniSection::Append(QByteArray line)
+{
+    m_lines.push_back({std::move(line), false});
+    ++m_live;
+    if (m_index)
+        indexAdd(int(m_lines.size()) - 1);
+}
+
+void TIniSection::Replace(int pos, QByteArray line)
+{
+    if (m_index) {
+        const auto oldKey = lineKey(m_lines[pos].text);
+        const auto newKey = lineKey(line);
+        if (bool(oldKey) != bool(newKey) || (oldKey && !SameName(*oldKey, *newKey))) {
+            indexRemove(pos);
+            m_lines[pos].text = std::move(line);
+            indexAdd(pos);
+            return;
+        }
+    }
+    m_lines[pos].text = std::move(line);
+}
+
+void TIniSection::Remove(int pos)
+{
+    RemoveMany({pos});
+}
+
+void TIniSection::RemoveMany(const std::vector<int>& positions)
+{
+    for (int pos : positions) {
+        if (m_index)
+            indexRemove(pos);
+        m_lines[pos].dead = true;
+        m_lines[pos].text.clear();
+        --m_live;
+        ++m_dead;
+    }
+    if (m_dead > 32 && m_dead > m_live)
+        compact();
+}
+
+void TIniSection::compact()
+{
+    std::erase_if(m_lines, [](const Entry& e) { return e.dead; });
+    m_dead = 0;
+    m_index.reset();
+}
+
+void TIniSection::ensureIndex() const
+{
+    if (m_index)
+        return;
+    m_index.emplace();
+    m_index->reserve(m_live);
+    for (int i = 0; i < int(m_lines.size()); ++i)
+        if (!m_lines[i].dead)
+            indexAdd(i);
+}
+
+void TIniSection::indexAdd(int pos) const
+{
+    const auto key = lineKey(m_lines[pos].text);
+    if (!key)
+        return;
+    auto it = m_index->find(FoldName(*key));
+    if (it == m_index->end()) {
+        m_index->insert(FoldName(*key), {pos, 1});
+    } else {
+        ++it->count;
+        it->first = std::min(it->first, pos);
+    }
+}
+
+void TIniSection::indexRemove(int pos) const
+{
+    const auto key = lineKey(m_lines[pos].text);
+    if (!key)
+        return;
+    auto it = m_index->find(FoldName(*key));
+    if (it == m_index->end())
+        return;
+    if (--it->count == 0) {
+        m_index->erase(it);
+        return;
+    }
+    if (it->first != pos)
+        return;
+    // A duplicate key takes over: find the next line that carries it.
+    for (int j = pos + 1; j < int(m_lines.size()); ++j) {
+        if (m_lines[j].dead)
+            continue;
+        const auto k = lineKey(m_lines[j].text);
+        if (k && SameName(*k, *key)) {
+            it->first = j;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSectionList
+
+int TSectionList::IndexOf(QByteArrayView name) const
+{
+    // Names are unique once loaded, so the first match of the circular scan is the only one.
+    if (m_items.empty())
+        return -1;
+    if (LastIndex >= 0 && LastIndex < Count() && SameName(m_items[LastIndex]->Name, name))
+        return LastIndex;
+    const auto it = m_byName.constFind(FoldName(name));
+    if (it == m_byName.constEnd())
+        return -1;
+    LastIndex = *it;
+    return *it;
+}
+
+int TSectionList::Add(QByteArray name)
+{
+    const int index = Count();
+    const QByteArray folded = FoldName(name);
+    m_items.push_back(std::make_unique<TIniSection>(std::move(name)));
+    if (!m_byName.contains(folded))
+        m_byName.insert(folded, index);
+    return index;
+}
+
+void TSectionList::Delete(int index)
+{
+    m_items.erase(m_items.begin() + index);
+    rebuildNames();
+}
+
+void TSectionList::Clear()
+{
+    m_items.clear();
+    m_byName.clear();
+    LastIndex = 0;
+}
+
+void TSectionList::RemoveMarked(const std::vector<bool>& marked)
+{
+    std::vector<std::unique_ptr<TIniSection>> kept;
+    kept.reserve(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (!marked[i])
+            kept.push_back(std::move(m_items[i]));
+    m_items = std::move(kept);
+    rebuildNames();
+}
+
+void TSectionList::rebuildNames()
+{
+    m_byName.clear();
+    m_byName.reserve(Count());
+    for (int i = 0; i < Count(); ++i) {
+        const QByteArray folded = FoldName(m_items[i]->Name);
+        if (!m_byName.contains(folded))
+            m_byName.insert(folded, i);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBigIniFile: life cycle and loading
+
+TBigIniFile::TBigIniFile(const QString& fileName, const TBigIniOptions& options,
+                         TDuplicateSectionEvent onDuplicateSection)
+    : Options(options), OnDuplicateSection(std::move(onDuplicateSection)), m_fileName(fileName)
+{
+    if (!m_fileName.isEmpty())
+        LoadFile(m_fileName);
+}
+
+TBigIniFile::~TBigIniFile()
+{
+    try {
+        UpdateFile();
+    } catch (const EIniIOError& e) {
+        if (OnFlushError)
+            OnFlushError(e.Message);
+        else
+            qCritical("%s", qPrintable(e.Message));
+    } catch (...) {
+        if (OnFlushError)
+            OnFlushError(QStringLiteral("Unable to write file %1").arg(m_fileName));
+    }
+}
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The loader options, in their fixed order, on a line that is not a header.
+// Returns false when the line is to be dropped.
+bool applyLoaderOptions(QByteArray& line, const TBigIniOptions& o)
+{
+    if (o.StripBlanksAroundEquals) {
+        qsizetype eq = line.indexOf('=');
+        while (eq >= 1 && isBlank(line[eq - 1])) {
+            line.remove(eq - 1, 1);
+            --eq;
+        }
+        while (eq >= 0 && eq + 1 < line.size() && isBlank(line[eq + 1]))
+            line.remove(eq + 1, 1);
+    }
+    if (o.StripValueQuotes) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq >= 1 && line.size() - eq - 1 >= 2) {
+            const char q = line[eq + 1];
+            if ((q == '"' || q == '\'') && line.back() == q) {
+                line.chop(1);
+                line.remove(eq + 1, 1);
+            }
+        }
+    }
+    if (o.TrimLineEnds) {
+        qsizetype end = line.size();
+        while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 32)
+            --end;
+        line.truncate(end);
+    }
+    return !(o.SkipLinesWithoutEquals && !line.contains('='));
+}
+
+} // namespace
+
+void TBigIniFile::LoadFile(const QString& fileName)
+{
+    Sections.Clear();
+    SectionCursor = 0;
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return;
+    if (info.isDir())
+        throw EIniIOError(QStringLiteral("Unable to read file %1: it is a folder")
+                              .arg(QDir::toNativeSeparators(fileName)));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EIniIOError(QStringLiteral("Unable to read file %1: %2")
+                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EIniIOError(QStringLiteral("Unable to read file %1: %2")
+                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+
+    const bool anyOption = Options.SkipCommentLines || Options.SkipLinesWithoutEquals ||
+                           Options.StripBlanksAroundEquals || Options.StripValueQuotes ||
+                           Options.TrimLineEnds;
+    TIniSection* current = nullptr;
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    while (p < end) {
+        const char* eol = p;
+        while (eol < end && *eol != '\n' && *eol != '\r')
+            ++eol;
+        const QByteArrayView raw(p, eol - p);
+        p = eol;
+        if (p < end)
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+
+        if (raw.isEmpty() || (raw.size() == 1 && raw[0] == '\x1A'))
+            continue;
+        if (Options.SkipCommentLines && raw[0] == ';')
+            continue;
+        if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']') {
+            current = &Sections[Sections.Add(raw.sliced(1, raw.size() - 2).toByteArray())];
+            continue;
+        }
+        QByteArray line = raw.toByteArray();
+        if (anyOption && !applyLoaderOptions(line, Options))
+            continue;
+        if (current)
+            current->Append(std::move(line));
+    }
+    removeDuplicateSections();
+}
+
+void TBigIniFile::removeDuplicateSections()
+{
+    const int n = Sections.Count();
+    if (n < 2)
+        return;
+    std::vector<QByteArray> folded(n);
+    for (int i = 0; i < n; ++i)
+        folded[i] = FoldName(Sections.Name(i));
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return folded[a] < folded[b]; });
+
+    auto linesOf = [&](int i) {
+        QByteArrayList lines;
+        Sections[i].ForEachLine([&](const QByteArray& l) { lines.append(l); });
+        return lines;
+    };
+
+    std::vector<bool> marked(n, false);
+    bool any = false;
+    int survivor = order[0];
+    for (int k = 1; k < n; ++k) {
+        const int entry = order[k];
+        if (folded[entry] != folded[survivor]) {
+            survivor = entry;
+            continue;
+        }
+        int earlier = std::min(survivor, entry);
+        int later = std::max(survivor, entry);
+        bool keepEarlier = true;
+        if (OnDuplicateSection)
+            keepEarlier = OnDuplicateSection(Sections.Name(earlier), linesOf(earlier), linesOf(later));
+        const int kept = keepEarlier ? earlier : later;
+        marked[keepEarlier ? later : earlier] = true;
+        survivor = kept;
+        any = true;
+    }
+    if (any) {
+        Sections.RemoveMarked(marked);
+        Changed = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBigIniFile: keys and values
+
+TBigIniFile::Found TBigIniFile::findKey(QByteArrayView section, QByteArrayView key, bool create) const
+{
+    Found found;
+    int index = -1;
+    if (SectionCursor >= 0 && SectionCursor < Sections.Count() &&
+        SameName(Sections.Name(SectionCursor), section)) {
+        index = SectionCursor;
+    } else {
+        // Names are unique, so the circular scan from the cursor can only stop at this one.
+        const int saved = Sections.LastIndex;
+        index = Sections.IndexOf(section);
+        Sections.LastIndex = saved;
+    }
+    if (index < 0) {
+        if (!create)
+            return found;
+        auto& sections = const_cast<TSectionList&>(Sections);
+        index = sections.Add(section.toByteArray());
+    }
+    SectionCursor = index;
+    found.section = const_cast<TIniSection*>(&Sections[index]);
+    found.index = found.section->FindKey(key);
+    return found;
+}
+
+QByteArray TBigIniFile::ReadString(const IniText& section, const IniText& key, const IniText& def) const
+{
+    const Found f = findKey(section.bytes(), key.bytes(), false);
+    if (!f.section || f.index < 0)
+        return def.bytes();
+    const QByteArray& line = f.section->Line(f.index);
+    return line.mid(line.indexOf('=') + 1);
+}
+
+QString TBigIniFile::ReadText(const IniText& section, const IniText& key, const QString& def) const
+{
+    const Found f = findKey(section.bytes(), key.bytes(), false);
+    if (!f.section || f.index < 0)
+        return def;
+    const QByteArray& line = f.section->Line(f.index);
+    return QString::fromUtf8(line.constData() + line.indexOf('=') + 1,
+                             line.size() - line.indexOf('=') - 1);
+}
+
+void TBigIniFile::WriteString(const IniText& section, const IniText& key, const IniText& value)
+{
+    if (key.bytes().isEmpty()) {
+        if (section.bytes().isEmpty() && value.bytes().isEmpty())
+            UpdateFile();
+        else
+            EraseSection(section);
+        return;
+    }
+    QByteArray line;
+    line.reserve(key.bytes().size() + 1 + value.bytes().size());
+    line.append(key.bytes()).append('=').append(value.bytes());
+    const Found f = findKey(section.bytes(), key.bytes(), true);
+    if (f.index < 0) {
+        f.section->Append(std::move(line));
+        Changed = true;
+    } else if (f.section->Line(f.index) != line) {
+        f.section->Replace(f.index, std::move(line));
+        Changed = true;
+    }
+}
+
+qint32 TBigIniFile::ReadInteger(const IniText& section, const IniText& key, qint32 def) const
+{
+    // A leading "0x" is one of the hexadecimal forms the parser takes.
+    return ParseIniInteger(ReadString(section, key, QByteArray())).value_or(def);
+}
+
+void TBigIniFile::WriteInteger(const IniText& section, const IniText& key, qint32 value)
+{
+    WriteString(section, key, QByteArray::number(value));
+}
+
+bool TBigIniFile::ReadBool(const IniText& section, const IniText& key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TBigIniFile::WriteBool(const IniText& section, const IniText& key, bool value)
+{
+    WriteString(section, key, value ? QByteArray("1") : QByteArray("0"));
+}
+
+TColor TBigIniFile::ReadColor(const IniText& section, const IniText& key, TColor def) const
+{
+    const QByteArray text = ReadString(section, key, ColorToString(def));
+    if (const auto color = StringToColor(text))
+        return *color;
+    throw EConvertError(QStringLiteral("\"%1\" is not a valid colour (section [%2], key %3 of %4)")
+                            .arg(QString::fromUtf8(text), QString::fromUtf8(section.bytes()),
+                                 QString::fromUtf8(key.bytes()),
+                                 QDir::toNativeSeparators(m_fileName)));
+}
+
+void TBigIniFile::WriteColor(const IniText& section, const IniText& key, TColor value)
+{
+    WriteString(section, key, ColorToString(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBigIniFile: sections
+
+namespace {
+
+template <typename List>
+void appendBytes(List& target, const QByteArray& bytes)
+{
+    if constexpr (std::is_same_v<List, QStringList>)
+        target.append(QString::fromUtf8(bytes));
+    else
+        target.append(bytes);
+}
+
+template <typename List>
+void readKeys(const TSectionList& sections, QByteArrayView name, List& keys)
+{
+    const int i = sections.IndexOf(name);
+    if (i < 0)
+        return;
+    sections[i].ForEachLine([&](const QByteArray& line) {
+        const auto k = lineKey(line);
+        appendBytes(keys, k ? k->toByteArray() : QByteArray());
+    });
+}
+
+template <typename List>
+void readValues(const TSectionList& sections, QByteArrayView name, List& lines)
+{
+    const int i = sections.IndexOf(name);
+    if (i < 0)
+        return;
+    sections[i].ForEachLine([&](const QByteArray& line) { appendBytes(lines, line); });
+}
+
+template <typename List>
+void readNames(const TSectionList& sections, List& names)
+{
+    names.clear();
+    names.reserve(sections.Count());
+    for (int i = 0; i < sections.Count(); ++i)
+        appendBytes(names, sections.Name(i));
+}
+
+} // namespace
+
+void TBigIniFile::ReadSection(const IniText& section, QByteArrayList& keys) const { readKeys(Sections, section.bytes(), keys); }
+void TBigIniFile::ReadSection(const IniText& section, QStringList& keys) const { readKeys(Sections, section.bytes(), keys); }
+void TBigIniFile::ReadSections(QByteArrayList& names) const { readNames(Sections, names); }
+void TBigIniFile::ReadSections(QStringList& names) const { readNames(Sections, names); }
+void TBigIniFile::ReadSectionValues(const IniText& section, QByteArrayList& lines) const { readValues(Sections, section.bytes(), lines); }
+void TBigIniFile::ReadSectionValues(const IniText& section, QStringList& lines) const { readValues(Sections, section.bytes(), lines); }
+
+void TBigIniFile::EraseSection(const IniText& section)
+{
+    const int i = Sections.IndexOf(section.bytes());
+    if (i < 0)
+        return;
+    Sections.Delete(i);
+    Changed = true;
+    Sections.LastIndex = 0;
+    if (SectionCursor >= Sections.Count())
+        SectionCursor = 0;
+}
+
+void TBigIniFile::DeleteKey(const IniText& section, const IniText& key)
+{
+    const Found f = findKey(section.bytes(), key.bytes(), true);
+    if (f.index < 0)
+        return;
+    f.section->Remove(f.index);
+    Changed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBigIniFile: numbered lists
+
+namespace {
+
+// A list read from a damaged file may claim far more items than it stores; beyond the lines
+// the section holds, at most this many missing items are filled with the default.
+constexpr qint32 kMaxMissingItems = 65536;
+
+// The number a key spells as a numbered-list key ("1", "2", ... without leading zeros).
+qint64 listKeyNumber(QByteArrayView key)
+{
+    if (key.isEmpty() || key.size() > 10 || key[0] < '1' || key[0] > '9')
+        return -1;
+    qint64 v = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+void TBigIniFile::ReadList(const IniText& section, QByteArrayList& target, const IniText& def) const
+{
+    qint32 n = ReadInteger(section, "Count", 0);
+    if (n <= 0)
+        return;
+    const int si = Sections.IndexOf(section.bytes());
+    const qint32 stored = si < 0 ? 0 : Sections[si].LiveCount();
+    n = std::min<qint64>(n, qint64(stored) + kMaxMissingItems);
+    target.reserve(target.size() + n);
+    for (qint32 i = 1; i <= n; ++i)
+        target.append(ReadString(section, QByteArray::number(i), def));
+}
+
+void TBigIniFile::ReadList(const IniText& section, QStringList& target, const IniText& def) const
+{
+    QByteArrayList bytes;
+    ReadList(section, bytes, def);
+    target.reserve(target.size() + bytes.size());
+    for (const QByteArray& b : bytes)
+        target.append(QString::fromUtf8(b));
+}
+
+void TBigIniFile::WriteList(const IniText& section, const QByteArrayList& source)
+{
+    QByteArrayList before;
+    ReadSectionValues(section, before);
+    const qint32 old = ReadInteger(section, "Count", 0);
+    WriteInteger(section, "Count", qint32(source.size()));
+    const bool changedByCount = Changed;
+
+    // Delete keys 1..old: the first line of each such key goes, in one pass, so that a
+    // damaged "Count" costs no more than the section's size.
+    TIniSection& s = *findKey(section.bytes(), "Count", true).section;
+    std::vector<int> doomed;
+    QSet<qint64> seen;
+    s.ForEachPosition([&](int p, const QByteArray& line) {
+        const auto k = lineKey(line);
+        if (!k)
+            return;
+        const qint64 number = listKeyNumber(*k);
+        if (number >= 1 && number <= old && !seen.contains(number)) {
+            seen.insert(number);
+            doomed.push_back(p);
+        }
+    });
+    if (!doomed.empty()) {
+        s.RemoveMany(doomed);
+        Changed = true;
+    }
+
+    for (qsizetype i = 0; i < source.size(); ++i)
+        WriteString(section, QByteArray::number(i + 1), source[i]);
+
+    if (!changedByCount) {
+        QByteArrayList after;
+        ReadSectionValues(section, after);
+        Changed = after != before;
+    }
+}
+
+void TBigIniFile::WriteList(const IniText& section, const QStringList& source)
+{
+    QByteArrayList bytes;
+    bytes.reserve(source.size());
+    for (const QString& s : source)
+        bytes.append(s.toUtf8());
+    WriteList(section, bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBigIniFile: writing
+
+template <typename Emit>
+void TBigIniFile::emitDocument(Emit out) const
+{
+    for (int i = 0; i < Sections.Count(); ++i) {
+        const TIniSection& s = Sections[i];
+        if (s.LiveCount() == 0)
+            continue;
+        out('[' + s.Name + ']');
+        s.ForEachLine([&](const QByteArray& line) { out(line); });
+        out(QByteArray());
+    }
+}
+
+void TBigIniFile::SaveToStrings(QByteArrayList& target) const
+{
+    emitDocument([&](const QByteArray& line) { target.append(line); });
+}
+
+void TBigIniFile::UpdateFile()
+{
+    if (!Changed)
+        return;
+    if (m_fileName.isEmpty()) {
+        Changed = false;
+        return;
+    }
+    QString error;
+    const bool ok = WriteFileSafely(m_fileName, [this](QIODevice& out) {
+        QByteArray buffer;
+        buffer.reserve(BufferSize + 1024);
+        bool good = true;
+        emitDocument([&](const QByteArray& line) {
+            buffer.append(line).append("\r\n", 2);
+            if (buffer.size() >= BufferSize) {
+                good = good && out.write(buffer) == buffer.size();
+                buffer.clear();
+            }
+        });
+        return good && out.write(buffer) == buffer.size();
+    }, &error);
+    if (!ok)
+        throw EIniIOError(error);
+    Changed = false;
+}
+
+} // namespace penwell

@@ -1,0 +1,566 @@
+#include "uBigIni.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace penwell;
+
+namespace {
+
+// The document as UpdateFile would write it, one "|" per line end.
+QByteArray doc(const TBigIniFile& ini)
+{
+    QByteArrayList lines;
+    ini.SaveToStrings(lines);
+    return lines.join('|');
+}
+
+} // namespace
+
+class tst_BigIni : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    QString path() { return m_dir.filePath(QStringLiteral("f%1.ini").arg(++m_serial)); }
+    QString fileWith(const QByteArray& bytes)
+    {
+        const QString p = path();
+        testfiles::write(p, bytes);
+        return p;
+    }
+
+private slots:
+    void load_data();
+    void load();
+    void loaderOptions_data();
+    void loaderOptions();
+    void duplicateSectionCallback();
+    void readString();
+    void readInteger_data();
+    void readInteger();
+    void readBool();
+    void writeString();
+    void emptyKeyForms();
+    void colors_data();
+    void colors();
+    void colorTableRoundTrip();
+    void sectionsAndCursors();
+    void eraseAndDeleteKey();
+    void lists();
+    void listEdgeCases();
+    void damagedCountStaysBounded();
+    void largeListRoundTrip();
+    void updateFileBytes();
+    void unchangedFileIsNotTouched();
+    void freeingWritesAndReportsFailure();
+    void ioErrors();
+    void failedWriteKeepsOldFile();
+    void bytesAndUtf8();
+};
+
+void tst_BigIni::load_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("line ends") << QByteArray("[A]\r\na=1\nb=2\rc=3\r\n") << QByteArray("[A]|a=1|b=2|c=3|") << false;
+    QTest::newRow("no final line end") << QByteArray("[A]\na=1") << QByteArray("[A]|a=1|") << false;
+    QTest::newRow("blank lines and char 26") << QByteArray("[A]\r\n\r\na=1\r\n\x1A\r\n\r\n") << QByteArray("[A]|a=1|") << false;
+    QTest::newRow("char 26 inside a line stays") << QByteArray("[A]\r\na=\x1A\r\n") << QByteArray("[A]|a=\x1A|") << false;
+    QTest::newRow("lines before first header lost") << QByteArray("x=0\r\n[A]\r\na=1\r\n") << QByteArray("[A]|a=1|") << false;
+    QTest::newRow("comments kept") << QByteArray("[A]\r\n;note\r\na=1\r\n") << QByteArray("[A]|;note|a=1|") << false;
+    QTest::newRow("blank after bracket is a line") << QByteArray("[A]\r\na=1\r\n[B] \r\nb=2\r\n") << QByteArray("[A]|a=1|[B] |b=2|") << false;
+    QTest::newRow("blank before bracket is a line") << QByteArray("[A]\r\n [B]\r\n") << QByteArray("[A]| [B]|") << false;
+    QTest::newRow("bad header before first is dropped") << QByteArray("[B] \r\nb=2\r\n[A]\r\na=1\r\n") << QByteArray("[A]|a=1|") << false;
+    QTest::newRow("empty name") << QByteArray("[]\r\na=1\r\n") << QByteArray("[]|a=1|") << false;
+    QTest::newRow("blanks inside brackets kept") << QByteArray("[ a b ]\r\nk=v\r\n") << QByteArray("[ a b ]|k=v|") << false;
+    QTest::newRow("byte-order mark hides first header") << QByteArray("\xEF\xBB\xBF[A]\r\na=1\r\n[B]\r\nb=2\r\n") << QByteArray("[B]|b=2|") << false;
+    QTest::newRow("blanks untouched") << QByteArray("[A]\r\n k = v \r\n") << QByteArray("[A]| k = v |") << false;
+    QTest::newRow("empty sections vanish") << QByteArray("[A]\r\n[B]\r\nb=1\r\n") << QByteArray("[B]|b=1|") << false;
+    QTest::newRow("duplicate section: first wins whole") << QByteArray("[A]\r\nx=1\r\n[a]\r\nx=2\r\ny=3\r\n") << QByteArray("[A]|x=1|") << true;
+    QTest::newRow("three of a name, others keep order") << QByteArray("[B]\nb=1\n[A]\na=1\n[C]\nc=1\n[a]\na=2\n[A]\na=3\n") << QByteArray("[B]|b=1||[A]|a=1||[C]|c=1|") << true;
+    QTest::newRow("duplicate keys kept") << QByteArray("[A]\r\nx=1\r\nX=2\r\n") << QByteArray("[A]|x=1|X=2|") << false;
+}
+
+void tst_BigIni::load()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, changed);
+    const QString p = fileWith(file);
+    {
+        TBigIniFile ini(p);
+        QCOMPARE(doc(ini), expected);
+        QCOMPARE(ini.Changed, changed);
+    }
+    // Freeing a dirty instance rewrote the file; a clean one left it alone.
+    const QByteArray onDisk = testfiles::read(p);
+    if (changed)
+        QCOMPARE(onDisk, QByteArray(expected).replace('|', "\r\n") + "\r\n");
+    else
+        QCOMPARE(onDisk, file);
+}
+
+void tst_BigIni::loaderOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("expected");   // empty: dropped
+
+    QTest::newRow("comment skipped") << "SkipCommentLines" << QByteArray(";x=1") << QByteArray();
+    QTest::newRow("no equals dropped") << "SkipLinesWithoutEquals" << QByteArray("plain") << QByteArray();
+    QTest::newRow("equals kept") << "SkipLinesWithoutEquals" << QByteArray("k=v") << QByteArray("k=v");
+    QTest::newRow("strip blanks") << "StripBlanksAroundEquals" << QByteArray("k \t = \tv = w") << QByteArray("k=v = w");
+    QTest::newRow("strip blanks: leading =") << "StripBlanksAroundEquals" << QByteArray("= v") << QByteArray("=v");
+    QTest::newRow("strip double quotes") << "StripValueQuotes" << QByteArray("k=\"v w\"") << QByteArray("k=v w");
+    QTest::newRow("strip apostrophes") << "StripValueQuotes" << QByteArray("k='v'") << QByteArray("k=v");
+    QTest::newRow("mixed quotes stay") << "StripValueQuotes" << QByteArray("k=\"v'") << QByteArray("k=\"v'");
+    QTest::newRow("one quote stays") << "StripValueQuotes" << QByteArray("k=\"") << QByteArray("k=\"");
+    QTest::newRow("trim line ends") << "TrimLineEnds" << QByteArray("k=v \t\x01") << QByteArray("k=v");
+    QTest::newRow("trim does not make a header") << "TrimLineEnds" << QByteArray("[B] ") << QByteArray("[B]");
+}
+
+void tst_BigIni::loaderOptions()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, expected);
+    TBigIniOptions o;
+    o.SkipCommentLines = option == "SkipCommentLines";
+    o.SkipLinesWithoutEquals = option == "SkipLinesWithoutEquals";
+    o.StripBlanksAroundEquals = option == "StripBlanksAroundEquals";
+    o.StripValueQuotes = option == "StripValueQuotes";
+    o.TrimLineEnds = option == "TrimLineEnds";
+    TBigIniFile ini(fileWith("[A]\r\nfirst=1\r\n" + line + "\r\n"), o);
+    QByteArrayList lines;
+    ini.ReadSectionValues("A", lines);
+    QCOMPARE(lines, (expected.isEmpty() ? QByteArrayList{"first=1"} : QByteArrayList{"first=1", expected}));
+}
+
+void tst_BigIni::duplicateSectionCallback()
+{
+    QList<QByteArrayList> calls;
+    auto keepLater = [&](const QByteArray& name, const QByteArrayList& earlier, const QByteArrayList& later) {
+        calls.append(QByteArrayList{name} + earlier + QByteArrayList{"/"} + later);
+        return false;
+    };
+    TBigIniFile ini(fileWith("[A]\nx=1\n[B]\nb=1\n[a]\nx=2\n[A]\nx=3\n"), {}, keepLater);
+    // Each further one is paired with the survivor so far; false keeps the later one.
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0], (QByteArrayList{"A", "x=1", "/", "x=2"}));
+    QCOMPARE(calls[1], (QByteArrayList{"a", "x=2", "/", "x=3"}));
+    QCOMPARE(doc(ini), QByteArray("[B]|b=1||[A]|x=3|"));
+    QVERIFY(ini.Changed);
+}
+
+void tst_BigIni::readString()
+{
+    TBigIniFile ini(fileWith("[Main]\nempty=\nkey=first\nKEY=second\nplain line\n=nokey\na=b=c\n"));
+    QCOMPARE(ini.ReadString("Main", "empty", "def"), QByteArray(""));
+    QCOMPARE(ini.ReadString("main", "Key", "def"), QByteArray("first"));
+    QCOMPARE(ini.ReadString("Main", "missing", "def"), QByteArray("def"));
+    QCOMPARE(ini.ReadString("Other", "key", "def"), QByteArray("def"));
+    QCOMPARE(ini.ReadString("Main", "plain line", "def"), QByteArray("def"));
+    QCOMPARE(ini.ReadString("Main", "", "def"), QByteArray("nokey"));
+    QCOMPARE(ini.ReadString("Main", "a", "def"), QByteArray("b=c"));
+    QByteArrayList keys;
+    ini.ReadSection("MAIN", keys);
+    QCOMPARE(keys, (QByteArrayList{"empty", "key", "KEY", "", "", "a"}));
+    QVERIFY(!ini.Changed);
+}
+
+void tst_BigIni::readInteger_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("expected");
+    const int d = -77;   // the default
+    struct { const char* text; int value; } rows[] = {
+        {"0x1F", 31}, {"0X1F", 31}, {"$1F", 31}, {"x1f", 31}, {"X1F", 31}, {" 12", 12}, {"\t12", 12},
+        {"12 ", d}, {"", d}, {"true", d}, {"+5", 5}, {"-5", -5}, {"007", 7}, {"&17", 15},
+        {"%101", 5}, {"-0x10", -16}, {" -$10", -16}, {"2147483647", 2147483647},
+        {"2147483648", d}, {"-2147483648", int(0x80000000u)}, {"-2147483649", d},
+        {"$FFFFFFFF", -1}, {"$80000019", int(0x80000019u)}, {"$100000000", d},
+        {"$", d}, {"-", d}, {"0x", d}, {"1_0", d}, {"&8", d}, {"%2", d}, {"$G", d}, {"1.5", d},
+        {"99999999999999999999", d},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.text[0] ? r.text : "(empty)") << QByteArray(r.text) << r.value;
+}
+
+void tst_BigIni::readInteger()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, expected);
+    TBigIniFile ini(QString{});
+    ini.WriteString("S", "n", text);
+    QCOMPARE(ini.ReadInteger("S", "n", -77), expected);
+}
+
+void tst_BigIni::readBool()
+{
+    TBigIniFile ini(QString{});
+    const QList<QPair<QByteArray, int>> rows = {{"1", 1}, {"2", 1}, {"-1", 1}, {"0", 0}, {"yes", -1}, {"", -1}};
+    for (const auto& [text, expected] : rows) {
+        ini.WriteString("S", "b", text);
+        for (bool def : {false, true})
+            QCOMPARE(ini.ReadBool("S", "b", def), expected < 0 ? def : expected == 1);
+    }
+    ini.WriteBool("S", "t", true);
+    ini.WriteBool("S", "f", false);
+    QCOMPARE(ini.ReadString("S", "t", ""), QByteArray("1"));
+    QCOMPARE(ini.ReadString("S", "f", ""), QByteArray("0"));
+    ini.WriteInteger("S", "i", -42);
+    QCOMPARE(ini.ReadString("S", "i", ""), QByteArray("-42"));
+}
+
+void tst_BigIni::writeString()
+{
+    TBigIniFile ini(fileWith("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n"));
+    ini.WriteString("A", "x", "1");
+    QVERIFY2(!ini.Changed, "an identical line changes nothing");
+    ini.WriteString("a", "new", "n");
+    ini.WriteString("C", "c", "");
+    QCOMPARE(doc(ini), QByteArray("[A]|x=1|y=2|new=n||[B]|z=3||[C]|c=|"));
+    QVERIFY(ini.Changed);
+    ini.UpdateFile();
+    QVERIFY(!ini.Changed);
+    // The lookup ignores case, the comparison of lines does not.
+    ini.WriteString("A", "X", "1");
+    QVERIFY(ini.Changed);
+    QCOMPARE(doc(ini), QByteArray("[A]|X=1|y=2|new=n||[B]|z=3||[C]|c=|"));
+    ini.UpdateFile();
+    ini.WriteString("A", "X", "1");
+    QVERIFY(!ini.Changed);
+}
+
+void tst_BigIni::emptyKeyForms()
+{
+    const QString p = fileWith("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    TBigIniFile ini(p);
+    ini.WriteString("A", "", "anything");          // erases the section
+    QCOMPARE(doc(ini), QByteArray("[B]|y=2|"));
+    QVERIFY(ini.Changed);
+    ini.WriteString("", "", "");                   // writes the file
+    QVERIFY(!ini.Changed);
+    QCOMPARE(testfiles::read(p), QByteArray("[B]\r\ny=2\r\n\r\n"));
+}
+
+void tst_BigIni::colors_data()
+{
+    QTest::addColumn<QByteArray>("stored");   // empty: key absent
+    QTest::addColumn<uint>("def");
+    QTest::addColumn<uint>("expected");
+    QTest::newRow("name") << QByteArray("clRed") << 0u << 0x0000FFu;
+    QTest::newRow("name, other case") << QByteArray("CLSKYBLUE") << 0u << 0xF0CAA6u;
+    QTest::newRow("system colour") << QByteArray("clBtnFace") << 0u << 0x8000000Fu;
+    QTest::newRow("hex form") << QByteArray("$00123456") << 0u << 0x123456u;
+    QTest::newRow("hex beyond table") << QByteArray("$80000019") << 0u << 0x80000019u;
+    QTest::newRow("decimal") << QByteArray("255") << 0u << 255u;
+    QTest::newRow("missing, named default") << QByteArray() << 0xFFFFFFu << 0xFFFFFFu;
+    QTest::newRow("missing, other default") << QByteArray() << 0x123u << 0x123u;
+}
+
+void tst_BigIni::colors()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(uint, def);
+    QFETCH(uint, expected);
+    TBigIniFile ini(QString{});
+    if (!stored.isEmpty())
+        ini.WriteString("C", "c", stored);
+    QCOMPARE(ini.ReadColor("C", "c", def), TColor(expected));
+}
+
+void tst_BigIni::colorTableRoundTrip()
+{
+    TBigIniFile ini(QString{});
+    const QList<QPair<TColor, QByteArray>> rows = {
+        {0x000000, "clBlack"}, {0xA4A0A0, "clMedGray"}, {0x1FFFFFFF, "clNone"}, {0x20000000, "clDefault"},
+        {0x8000001E, "clMenuBar"}, {0x8000001C, "clGradientInactiveCaption"}, {0x80000019, "$80000019"},
+        {0x00ABCDEF, "$00ABCDEF"}, {0xFFFFFFFF, "$FFFFFFFF"},
+    };
+    for (const auto& [value, text] : rows) {
+        ini.WriteColor("C", "c", value);
+        QCOMPARE(ini.ReadString("C", "c", ""), text);
+        QCOMPARE(ini.ReadColor("C", "c", 0), value);
+    }
+    ini.WriteString("C", "c", "clNotAColour");
+    QVERIFY_THROWS_EXCEPTION(EConvertError, ini.ReadColor("C", "c", 0));
+    ini.WriteString("C", "c", "");
+    QVERIFY_THROWS_EXCEPTION(EConvertError, ini.ReadColor("C", "c", 0));
+}
+
+void tst_BigIni::sectionsAndCursors()
+{
+    TBigIniFile ini(fileWith("[A]\na=1\n[B]\nb=1\n[C]\nc=1\n"));
+    QCOMPARE(ini.SectionCursor, 0);
+    QCOMPARE(ini.ReadString("c", "c", ""), QByteArray("1"));
+    QCOMPARE(ini.SectionCursor, 2);
+    ini.ReadString("Missing", "x", "");
+    QCOMPARE(ini.SectionCursor, 2);   // a miss goes full circle back to where it started
+    ini.WriteString("D", "d", "1");
+    QCOMPARE(ini.SectionCursor, 3);
+
+    QCOMPARE(ini.Sections.IndexOf("b"), 1);
+    QCOMPARE(ini.Sections.LastIndex, 1);
+    QCOMPARE(ini.Sections.IndexOf("zz"), -1);
+    QCOMPARE(ini.Sections.LastIndex, 1);
+
+    ini.EraseSection("D");
+    QCOMPARE(ini.Sections.LastIndex, 0);
+    QCOMPARE(ini.SectionCursor, 0);   // no longer a valid index
+    QStringList names{"stale"};
+    ini.ReadSections(names);
+    QCOMPARE(names, (QStringList{"A", "B", "C"}));
+}
+
+void tst_BigIni::eraseAndDeleteKey()
+{
+    const QString p = fileWith("[A]\r\nx=1\r\n[B]\r\ny=2\r\nY=3\r\n");
+    TBigIniFile ini(p);
+    ini.EraseSection("nothing");
+    ini.DeleteKey("B", "missing");
+    QVERIFY(!ini.Changed);
+    ini.DeleteKey("Ghost", "k");   // leaves an empty section behind, never written
+    QVERIFY(!ini.Changed);
+    QByteArrayList names;
+    ini.ReadSections(names);
+    QCOMPARE(names, (QByteArrayList{"A", "B", "Ghost"}));
+
+    ini.DeleteKey("b", "y");       // the first of the two goes; the other is found next
+    QCOMPARE(ini.ReadString("B", "y", ""), QByteArray("3"));
+    ini.DeleteKey("A", "x");       // the last line of A: the header disappears from the file
+    QVERIFY(ini.Changed);
+    ini.UpdateFile();
+    QCOMPARE(testfiles::read(p), QByteArray("[B]\r\nY=3\r\n\r\n"));
+}
+
+void tst_BigIni::lists()
+{
+    const QString p = path();
+    {
+        TBigIniFile ini(p);
+        ini.WriteString("L", "Other", "kept");
+        ini.WriteList("L", QStringList{"one", "", "Grüße", "a=b"});
+    }
+    {
+        TBigIniFile ini(p);
+        QCOMPARE(doc(ini), QByteArray("[L]|Other=kept|Count=4|1=one|2=|3=Grüße|4=a=b|"));
+        QStringList items{"pre"};
+        ini.ReadList("L", items);
+        QCOMPARE(items, (QStringList{"pre", "one", "", "Grüße", "a=b"}));
+
+        // An identical list leaves a clean instance clean.
+        ini.WriteList("L", QStringList{"one", "", "Grüße", "a=b"});
+        QVERIFY(!ini.Changed);
+        // Shrinking drops the keys past the end.
+        ini.WriteList("L", QStringList{"x", "y"});
+        QVERIFY(ini.Changed);
+        QCOMPARE(doc(ini), QByteArray("[L]|Other=kept|Count=2|1=x|2=y|"));
+        // Same length, different item: Count is unchanged but the list is not.
+        ini.UpdateFile();
+        ini.WriteList("L", QStringList{"x", "z"});
+        QVERIFY(ini.Changed);
+    }
+}
+
+void tst_BigIni::listEdgeCases()
+{
+    TBigIniFile ini(fileWith("[L]\nCount=3\n1=a\n3=c\n9=beyond\n[D]\nCount=1\n1=first\n1=second\n"));
+    QByteArrayList items;
+    ini.ReadList("L", items, "?");
+    QCOMPARE(items, (QByteArrayList{"a", "?", "c"}));
+    items.clear();
+    ini.ReadList("Missing", items, "?");
+    QVERIFY(items.isEmpty());
+
+    // Only the first of a duplicated numbered key is deleted; the next takes the new value.
+    ini.WriteList("D", QByteArrayList{"new"});
+    QCOMPARE(doc(ini).split('|').mid(6).join('|'), QByteArray("[D]|Count=1|1=new|"));
+    // The stale key beyond Count survives: only keys up to the old Count are removed.
+    ini.WriteList("L", QByteArrayList{"z"});
+    QCOMPARE(doc(ini).left(28), QByteArray("[L]|Count=1|9=beyond|1=z||[D"));
+}
+
+void tst_BigIni::damagedCountStaysBounded()
+{
+    // A Count of two billion must neither hang nor exhaust memory.
+    TBigIniFile ini(fileWith("[L]\nCount=2000000000\n1=a\n2=b\n"));
+    QByteArrayList items;
+    ini.ReadList("L", items, "?");
+    QVERIFY(items.size() < 100000);
+    QCOMPARE(items.mid(0, 3), (QByteArrayList{"a", "b", "?"}));
+    ini.WriteList("L", QByteArrayList{"x"});
+    QCOMPARE(doc(ini), QByteArray("[L]|Count=1|1=x|"));
+}
+
+void tst_BigIni::largeListRoundTrip()
+{
+    const QString p = path();
+    QByteArrayList items;
+    for (int i = 0; i < 200000; ++i)
+        items.append("line " + QByteArray::number(i * 7));
+    {
+        TBigIniFile ini(p);
+        ini.WriteList("Body", items);
+        ini.UpdateFile();
+        // Rewriting it shorter, then longer, keeps every rule in a large section too.
+        ini.WriteList("Body", items.mid(0, 150000));
+        ini.WriteList("Body", items);
+        QVERIFY(ini.Changed);
+    }
+    TBigIniFile ini(p);
+    QByteArrayList back;
+    ini.ReadList("Body", back);
+    QCOMPARE(back, items);
+    QByteArrayList keys;
+    ini.ReadSection("Body", keys);
+    QCOMPARE(keys.size(), items.size() + 1);
+    QCOMPARE(keys.first(), QByteArray("Count"));
+    QCOMPARE(keys.last(), QByteArray("200000"));
+    ini.WriteList("Body", items);
+    QVERIFY(!ini.Changed);
+}
+
+void tst_BigIni::updateFileBytes()
+{
+    const QString p = path();
+    QVERIFY(!QFile::exists(p));
+    TBigIniFile ini(p);
+    ini.UpdateFile();
+    QVERIFY2(!QFile::exists(p), "a clean instance writes nothing");
+    ini.WriteString("S1", "a", "1");
+    ini.WriteString("Empty", "gone", "x");
+    ini.DeleteKey("Empty", "gone");
+    ini.WriteString("S2", "b", "2");
+    ini.UpdateFile();
+    QCOMPARE(testfiles::read(p), QByteArray("[S1]\r\na=1\r\n\r\n[S2]\r\nb=2\r\n\r\n"));
+    QByteArrayList lines;
+    ini.SaveToStrings(lines);
+    QCOMPARE(lines, (QByteArrayList{"[S1]", "a=1", "", "[S2]", "b=2", ""}));
+
+    // A document without a file name writes nothing but turns clean.
+    TBigIniFile none(QString{});
+    none.WriteString("S", "k", "v");
+    none.UpdateFile();
+    QVERIFY(!none.Changed);
+}
+
+void tst_BigIni::unchangedFileIsNotTouched()
+{
+    const QByteArray original("[A]\r\nx=1\r\n");
+    const QString p = fileWith(original);
+    {
+        TBigIniFile ini(p);
+        ini.WriteString("A", "x", "1");
+        ini.WriteList("Empty", QByteArrayList{});   // Count=0 is a change
+        ini.EraseSection("Empty");
+        QVERIFY(ini.Changed);
+        // Someone else writes the file meanwhile: the next flush wins, as documented.
+    }
+    QCOMPARE(testfiles::read(p), QByteArray("[A]\r\nx=1\r\n\r\n"));
+    testfiles::write(p, original);
+    {
+        TBigIniFile ini(p);
+        ini.ReadString("A", "x", "");
+        ini.WriteString("A", "x", "1");
+    }
+    QCOMPARE(testfiles::read(p), original);
+}
+
+void tst_BigIni::freeingWritesAndReportsFailure()
+{
+    const QString p = path();
+    {
+        TBigIniFile ini(p);
+        ini.WriteString("A", "k", "v");
+    }
+    QCOMPARE(testfiles::read(p), QByteArray("[A]\r\nk=v\r\n\r\n"));
+
+    // A file "inside" a plain file can never be written: the destructor reports, not throws.
+    QString reported;
+    const QString bad = p + QStringLiteral("/child.ini");
+    {
+        TBigIniFile ini(bad);
+        ini.OnFlushError = [&](const QString& m) { reported = m; };
+        ini.WriteString("A", "k", "v");
+    }
+    QVERIFY2(reported.contains(bad), qPrintable(reported));
+}
+
+void tst_BigIni::ioErrors()
+{
+    // A folder where the file should be cannot be read.
+    QVERIFY_THROWS_EXCEPTION(EIniIOError, TBigIniFile(m_dir.path()));
+    try {
+        TBigIniFile ini(m_dir.path());
+    } catch (const EIniIOError& e) {
+        QVERIFY(e.Message.contains(m_dir.path()));
+    }
+
+    const QString bad = m_dir.filePath(QStringLiteral("no/such/folder/x.ini"));
+    TBigIniFile ini(bad);
+    ini.OnFlushError = [](const QString&) {};
+    ini.WriteString("A", "k", "v");
+    try {
+        ini.UpdateFile();
+        QFAIL("the write should fail");
+    } catch (const EIniIOError& e) {
+        QVERIFY2(e.Message.contains(QStringLiteral("x.ini")), qPrintable(e.Message));
+    }
+    QVERIFY2(ini.Changed, "a failed write keeps the changes pending");
+}
+
+void tst_BigIni::failedWriteKeepsOldFile()
+{
+    const QByteArray original("[A]\r\nx=1\r\n\r\n");
+    for (bool hardLinked : {false, true}) {
+        const QString p = fileWith(original);
+        if (hardLinked)
+            QVERIFY(::link(QFile::encodeName(p).constData(), QFile::encodeName(p + ".link").constData()) == 0);
+        TBigIniFile ini(p);
+        ini.OnFlushError = [](const QString&) {};
+        ini.WriteString("A", "big", QByteArray(256 * 1024, 'z'));
+        {
+            testfiles::FileSizeLimit limit(64 * 1024);
+            QVERIFY_THROWS_EXCEPTION(EIniIOError, ini.UpdateFile());
+        }
+        QVERIFY(ini.Changed);
+        QCOMPARE(testfiles::read(p), original);
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.bak", "*~", ".f*"}, QDir::Files | QDir::Hidden), QStringList());
+        ini.UpdateFile();   // room again: the pending change lands
+        QCOMPARE(testfiles::read(p), "[A]\r\nx=1\r\nbig=" + QByteArray(256 * 1024, 'z') + "\r\n\r\n");
+        if (hardLinked)
+            QCOMPARE(testfiles::read(p + ".link"), testfiles::read(p));
+    }
+}
+
+void tst_BigIni::bytesAndUtf8()
+{
+    // Bytes that are not UTF-8 pass through untouched.
+    const QByteArray latin1("[Caf\xE9]\r\nnom=Ren\xE9\r\n\r\n");
+    const QString p = fileWith(latin1);
+    {
+        TBigIniFile ini(p);
+        QCOMPARE(ini.ReadString("CAF\xE9", "NOM", ""), QByteArray("Ren\xE9"));
+        ini.WriteString("Caf\xE9", "nom", QByteArray("Ren\xE9"));
+        QVERIFY(!ini.Changed);
+        ini.WriteString("Caf\xE9", "x", "1");
+        ini.DeleteKey("Caf\xE9", "x");
+    }
+    QCOMPARE(testfiles::read(p), latin1);
+
+    // UTF-8 names fold by Unicode rules; QString values travel as UTF-8.
+    TBigIniFile ini(QString{});
+    ini.WriteString(QStringLiteral("ÄRGER"), QStringLiteral("Schlüssel"), QStringLiteral("Grüße ✓"));
+    QCOMPARE(ini.ReadText(QStringLiteral("ärger"), QStringLiteral("SCHLÜSSEL")), QStringLiteral("Grüße ✓"));
+    QCOMPARE(ini.ReadString("ärger", "schlüssel", ""), QStringLiteral("Grüße ✓").toUtf8());
+    QCOMPARE(ini.ReadText("x", "y", QStringLiteral("dflt")), QStringLiteral("dflt"));
+}
+
+QTEST_GUILESS_MAIN(tst_BigIni)
+#include "tst_BigIni.moc"
