@@ -51,6 +51,37 @@ std::optional<QByteArrayView> lineKey(const QByteArray& line)
     return QByteArrayView(line.constData(), eq);
 }
 
+// Hash of a name as folded, without building the folded text in the common ASCII case.
+quint32 foldedHash(QByteArrayView name)
+{
+    quint32 h = 2166136261u;
+    auto mix = [&h](QByteArrayView bytes, bool lower) {
+        for (char c : bytes) {
+            h ^= static_cast<unsigned char>(lower ? asciiLower(c) : c);
+            h *= 16777619u;
+        }
+    };
+    if (isAscii(name))
+        mix(name, true);
+    else
+        mix(FoldName(name), false);
+    return h ^ (h >> 15);
+}
+
+// The number a key spells as a numbered-list key ("1", "2", ... without leading zeros).
+qint64 listKeyNumber(QByteArrayView key)
+{
+    if (key.isEmpty() || key.size() > 10 || key[0] < '1' || key[0] > '9')
+        return -1;
+    qint64 v = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
 struct ColorName { const char* name; TColor value; };
 
 constexpr TColor sys(TColor index) { return 0x80000000u + index; }
@@ -183,16 +214,15 @@ int TIniSection::FindKey(QByteArrayView key) const
 {
     if (int(m_lines.size()) >= kIndexFrom) {
         ensureIndex();
-        const auto it = m_index->constFind(FoldName(key));
-        return it == m_index->constEnd() ? -1 : it->first;
+        const Slot* slot = slotFor(key);
+        return slot ? slot->first : -1;
     }
-    const bool asciiKey = isAscii(key);
     for (int i = 0; i < int(m_lines.size()); ++i) {
         const Entry& e = m_lines[i];
         if (e.dead)
             continue;
         const auto k = lineKey(e.text);
-        if (k && (asciiKey && isAscii(*k) ? asciiSameName(*k, key) : SameName(*k, key)))
+        if (k && SameName(*k, key))
             return i;
     }
     return -1;
@@ -202,13 +232,13 @@ void TIniSection::Append(QByteArray line)
 {
     m_lines.push_back({std::move(line), false});
     ++m_live;
-    if (m_index)
+    if (m_indexed)
         indexAdd(int(m_lines.size()) - 1);
 }
 
 void TIniSection::Replace(int pos, QByteArray line)
 {
-    if (m_index) {
+    if (m_indexed) {
         const auto oldKey = lineKey(m_lines[pos].text);
         const auto newKey = lineKey(line);
         if (bool(oldKey) != bool(newKey) || (oldKey && !SameName(*oldKey, *newKey))) {
@@ -229,7 +259,7 @@ void TIniSection::Remove(int pos)
 void TIniSection::RemoveMany(const std::vector<int>& positions)
 {
     for (int pos : positions) {
-        if (m_index)
+        if (m_indexed)
             indexRemove(pos);
         m_lines[pos].dead = true;
         m_lines[pos].text.clear();
@@ -244,18 +274,97 @@ void TIniSection::compact()
 {
     std::erase_if(m_lines, [](const Entry& e) { return e.dead; });
     m_dead = 0;
-    m_index.reset();
+    m_indexed = false;
+    m_numbered.clear();
+    m_slots.clear();
+    m_used = 0;
+    m_numbersInSlots = 0;
 }
 
 void TIniSection::ensureIndex() const
 {
-    if (m_index)
+    if (m_indexed)
         return;
-    m_index.emplace();
-    m_index->reserve(m_live);
+    m_indexed = true;
+    size_t capacity = 64;
+    while (capacity < size_t(m_live) * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, Slot{});
     for (int i = 0; i < int(m_lines.size()); ++i)
         if (!m_lines[i].dead)
             indexAdd(i);
+}
+
+TIniSection::Slot* TIniSection::slotFor(QByteArrayView key) const
+{
+    const qint64 n = listKeyNumber(key);
+    if (n > 0 && n < qint64(m_numbered.size())) {
+        Slot* s = &m_numbered[n];
+        return s->first >= 0 ? s : nullptr;
+    }
+    const int slot = findSlot(key, foldedHash(key));
+    return slot < 0 ? nullptr : &m_slots[slot];
+}
+
+int TIniSection::findSlot(QByteArrayView key, quint32 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.first < 0)
+            return -1;
+        if (s.hash == hash && SameName(*lineKey(m_lines[s.first].text), key))
+            return int(i);
+    }
+}
+
+void TIniSection::insertGeneral(const Slot& slot) const
+{
+    if (size_t(m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& s : old)
+            if (s.first >= 0)
+                insertGeneral(s);
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (m_slots[i].first >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = slot;
+    ++m_used;
+}
+
+// Makes the numbered index reach n when that is reasonable for the section's size; a stray
+// huge number stays in the general table instead of allocating a vast array.
+bool TIniSection::coverNumber(qint64 n) const
+{
+    if (n < qint64(m_numbered.size()))
+        return true;
+    if (n > 2 * qint64(m_live) + 1024)
+        return false;
+    const size_t oldSize = m_numbered.size();
+    m_numbered.resize(std::max<size_t>({size_t(n) + 1, oldSize * 2, 64}), Slot{});
+    if (m_numbersInSlots > 0) {
+        // Move the numbers now covered out of the general table, which is then rebuilt.
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.size(), Slot{});
+        m_used = 0;
+        for (const Slot& s : old) {
+            if (s.first < 0)
+                continue;
+            const qint64 k = listKeyNumber(*lineKey(m_lines[s.first].text));
+            if (k > 0 && k < qint64(m_numbered.size())) {
+                m_numbered[k] = s;
+                --m_numbersInSlots;
+            } else {
+                insertGeneral(s);
+            }
+        }
+    }
+    return true;
 }
 
 void TIniSection::indexAdd(int pos) const
@@ -263,13 +372,24 @@ void TIniSection::indexAdd(int pos) const
     const auto key = lineKey(m_lines[pos].text);
     if (!key)
         return;
-    auto it = m_index->find(FoldName(*key));
-    if (it == m_index->end()) {
-        m_index->insert(FoldName(*key), {pos, 1});
-    } else {
-        ++it->count;
-        it->first = std::min(it->first, pos);
+    const qint64 n = listKeyNumber(*key);
+    if (n > 0 && coverNumber(n)) {
+        Slot& s = m_numbered[n];
+        if (s.first < 0)
+            s = {pos, 1, 0};
+        else
+            s = {std::min(s.first, pos), s.count + 1, 0};
+        return;
     }
+    const quint32 hash = foldedHash(*key);
+    if (const int slot = findSlot(*key, hash); slot >= 0) {
+        ++m_slots[slot].count;
+        m_slots[slot].first = std::min(m_slots[slot].first, pos);
+        return;
+    }
+    insertGeneral({pos, 1, hash});
+    if (n > 0)
+        ++m_numbersInSlots;
 }
 
 void TIniSection::indexRemove(int pos) const
@@ -277,23 +397,44 @@ void TIniSection::indexRemove(int pos) const
     const auto key = lineKey(m_lines[pos].text);
     if (!key)
         return;
-    auto it = m_index->find(FoldName(*key));
-    if (it == m_index->end())
+    Slot* s = slotFor(*key);
+    if (!s)
         return;
-    if (--it->count == 0) {
-        m_index->erase(it);
+    if (--s->count > 0) {
+        if (s->first == pos) {
+            // A duplicate key takes over: the next line that carries it.
+            for (int j = pos + 1; j < int(m_lines.size()); ++j) {
+                const auto k = m_lines[j].dead ? std::nullopt : lineKey(m_lines[j].text);
+                if (k && SameName(*k, *key)) {
+                    s->first = j;
+                    break;
+                }
+            }
+        }
         return;
     }
-    if (it->first != pos)
+    if (s >= m_numbered.data() && s < m_numbered.data() + m_numbered.size()) {
+        *s = Slot{};
         return;
-    // A duplicate key takes over: find the next line that carries it.
-    for (int j = pos + 1; j < int(m_lines.size()); ++j) {
-        if (m_lines[j].dead)
-            continue;
-        const auto k = lineKey(m_lines[j].text);
-        if (k && SameName(*k, *key)) {
-            it->first = j;
-            return;
+    }
+    if (listKeyNumber(*key) > 0)
+        --m_numbersInSlots;
+    eraseGeneral(size_t(s - m_slots.data()));
+}
+
+// Backward-shift deletion keeps every probe chain unbroken without tombstones.
+void TIniSection::eraseGeneral(size_t hole) const
+{
+    const size_t mask = m_slots.size() - 1;
+    m_slots[hole] = Slot{};
+    --m_used;
+    for (size_t j = (hole + 1) & mask; m_slots[j].first >= 0; j = (j + 1) & mask) {
+        const size_t home = m_slots[j].hash & mask;
+        const bool movable = (hole <= j) ? (home <= hole || home > j) : (home <= hole && home > j);
+        if (movable) {
+            m_slots[hole] = m_slots[j];
+            m_slots[j] = Slot{};
+            hole = j;
         }
     }
 }
@@ -469,11 +610,12 @@ void TBigIniFile::LoadFile(const QString& fileName)
             current = &Sections[Sections.Add(raw.sliced(1, raw.size() - 2).toByteArray())];
             continue;
         }
+        if (!current)
+            continue;
         QByteArray line = raw.toByteArray();
         if (anyOption && !applyLoaderOptions(line, Options))
             continue;
-        if (current)
-            current->Append(std::move(line));
+        current->Append(std::move(line));
     }
     removeDuplicateSections();
 }
@@ -711,20 +853,6 @@ namespace {
 // the section holds, at most this many missing items are filled with the default.
 constexpr qint32 kMaxMissingItems = 65536;
 
-// The number a key spells as a numbered-list key ("1", "2", ... without leading zeros).
-qint64 listKeyNumber(QByteArrayView key)
-{
-    if (key.isEmpty() || key.size() > 10 || key[0] < '1' || key[0] > '9')
-        return -1;
-    qint64 v = 0;
-    for (char c : key) {
-        if (c < '0' || c > '9')
-            return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 } // namespace
 
 void TBigIniFile::ReadList(const IniText& section, QByteArrayList& target, const IniText& def) const
@@ -776,6 +904,7 @@ void TBigIniFile::WriteList(const IniText& section, const QByteArrayList& source
         s.RemoveMany(doomed);
         Changed = true;
     }
+    s.Reserve(int(source.size()));
 
     for (qsizetype i = 0; i < source.size(); ++i)
         WriteString(section, QByteArray::number(i + 1), source[i]);

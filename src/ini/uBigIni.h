@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,7 @@ public:
 
     int FindKey(QByteArrayView key) const;      // position of the first line with that key, or -1
     void Append(QByteArray line);
+    void Reserve(int moreLines) { m_lines.reserve(m_lines.size() + size_t(std::max(moreLines, 0))); }
     void Replace(int pos, QByteArray line);
     void Remove(int pos);
     void RemoveMany(const std::vector<int>& positions);   // positions of live lines
@@ -93,18 +95,31 @@ public:
 
 private:
     struct Entry { QByteArray text; bool dead = false; };
-    struct KeyRef { int first; int count; };
+    // Where a key's lines are: its first line and how many lines carry it (first -1: none).
+    struct Slot { qint32 first = -1; qint32 count = 0; quint32 hash = 0; };
     static constexpr int kIndexFrom = 48;
 
+    // Two indexes: numbered-list keys ("1", "2", ...) below m_numbered.size() sit at their own
+    // number, so a list is walked in memory order; every other key is in an open-addressing
+    // table that compares against the key of its slot's first line.
     void ensureIndex() const;
+    Slot* slotFor(QByteArrayView key) const;
+    int findSlot(QByteArrayView key, quint32 hash) const;
+    bool coverNumber(qint64 n) const;
+    void insertGeneral(const Slot& slot) const;
     void indexAdd(int pos) const;
     void indexRemove(int pos) const;
+    void eraseGeneral(size_t slot) const;
     void compact();
 
     std::vector<Entry> m_lines;
     int m_live = 0;
     int m_dead = 0;
-    mutable std::optional<QHash<QByteArray, KeyRef>> m_index;
+    mutable bool m_indexed = false;
+    mutable std::vector<Slot> m_numbered;
+    mutable std::vector<Slot> m_slots;
+    mutable int m_used = 0;
+    mutable int m_numbersInSlots = 0;    // numbered keys that live in m_slots
 };
 
 // Section names in document order, each owning its lines; names compare without regard to case.

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <random>
+
 using namespace penwell;
 
 namespace {
@@ -53,6 +55,7 @@ private slots:
     void listEdgeCases();
     void damagedCountStaysBounded();
     void largeListRoundTrip();
+    void indexedSectionMatchesLinearModel();
     void updateFileBytes();
     void unchangedFileIsNotTouched();
     void freeingWritesAndReportsFailure();
@@ -424,6 +427,86 @@ void tst_BigIni::largeListRoundTrip()
     QCOMPARE(keys.last(), QByteArray("200000"));
     ini.WriteList("Body", items);
     QVERIFY(!ini.Changed);
+}
+
+// Large sections are indexed; random edits must find exactly what a plain first-match scan finds.
+void tst_BigIni::indexedSectionMatchesLinearModel()
+{
+    struct Model {
+        QByteArrayList lines;
+        int find(const QByteArray& key) const
+        {
+            for (int i = 0; i < lines.size(); ++i) {
+                const int eq = lines[i].indexOf('=');
+                if (eq >= 0 && SameName(QByteArrayView(lines[i]).first(eq), key))
+                    return i;
+            }
+            return -1;
+        }
+    } model;
+    const QByteArrayList pool = {"Count", "count", "a", "A", "Straße", "STRASSE", "straße", "01",
+                                 "1", "2", "3", "70", "999999999", "x y", "", "\xE9t\xE9", "\xC9T\xC9"};
+    std::mt19937 rng(7);
+    // Start from a loaded file with duplicated keys, numbered and named, in every case.
+    QByteArray file = "[S]\n";
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray key = i % 2 ? QByteArray::number(1 + rng() % 60) : pool[rng() % pool.size()];
+        model.lines.append(key + '=' + QByteArray::number(-i));
+        file += model.lines.last() + '\n';
+    }
+    TBigIniFile ini(fileWith(file));
+    for (int step = 0; step < 8000; ++step) {
+        const int op = int(rng() % 10);
+        QByteArray key = rng() % 3 ? QByteArray::number(1 + rng() % 400) : pool[rng() % pool.size()];
+        if (op < 5 && !key.isEmpty()) {
+            const QByteArray value = QByteArray::number(step);
+            ini.WriteString("S", key, value);
+            const int i = model.find(key);
+            if (i < 0)
+                model.lines.append(key + '=' + value);
+            else
+                model.lines[i] = key + '=' + value;
+        } else if (op < 7) {
+            ini.DeleteKey("S", key);
+            if (const int i = model.find(key); i >= 0)
+                model.lines.removeAt(i);
+        } else if (op < 9) {
+            const int i = model.find(key);
+            const QByteArray expected = i < 0 ? "-" : model.lines[i].mid(model.lines[i].indexOf('=') + 1);
+            QCOMPARE(ini.ReadString("S", key, "-"), expected);
+        } else {
+            QByteArrayList list;
+            const int n = int(rng() % 120);
+            for (int k = 0; k < n; ++k)
+                list.append("item" + QByteArray::number(k));
+            const int old = ParseIniInteger(model.find("Count") < 0 ? QByteArray()
+                                            : model.lines[model.find("Count")].mid(6)).value_or(0);
+            ini.WriteList("S", list);
+            const QByteArray count = "Count=" + QByteArray::number(n);
+            if (const int c = model.find("Count"); c >= 0)
+                model.lines[c] = count;
+            else
+                model.lines.append(count);
+            for (int k = 1; k <= old; ++k)
+                if (const int i = model.find(QByteArray::number(k)); i >= 0)
+                    model.lines.removeAt(i);
+            for (int k = 0; k < n; ++k) {
+                const QByteArray kk = QByteArray::number(k + 1);
+                if (const int i = model.find(kk); i >= 0)
+                    model.lines[i] = kk + '=' + list[k];
+                else
+                    model.lines.append(kk + '=' + list[k]);
+            }
+        }
+        if (step % 250 == 0) {
+            QByteArrayList lines;
+            ini.ReadSectionValues("S", lines);
+            QCOMPARE(lines, model.lines);
+        }
+    }
+    QByteArrayList lines;
+    ini.ReadSectionValues("S", lines);
+    QCOMPARE(lines, model.lines);
 }
 
 void tst_BigIni::updateFileBytes()
