@@ -1,0 +1,82 @@
+#include "uDesktop.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QSystemTrayIcon>
+
+namespace penwell {
+
+TSystemTray::TSystemTray(QSystemTrayIcon* icon, std::function<void(const QString&)> fallback)
+    : m_icon(icon), m_fallback(std::move(fallback))
+{
+}
+
+void TSystemTray::Notice(const QString& title, const QString& text)
+{
+    if (m_icon && QSystemTrayIcon::isSystemTrayAvailable() && m_icon->isVisible())
+        m_icon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
+    else if (m_fallback)
+        m_fallback(text);
+}
+
+TSystemSound::TSystemSound() = default;
+TSystemSound::~TSystemSound() = default;
+
+void TSystemSound::PlayWav(const QString& path)
+{
+    if (!QFile::exists(path))
+        return;
+    if (!m_effect)
+        m_effect = std::make_unique<QSoundEffect>();
+    m_effect->setSource(QUrl::fromLocalFile(path));
+    m_effect->play();
+}
+
+bool TSystemUrl::Open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool TSystemTrash::MoveToTrash(const QString& path)
+{
+    return QFile::moveToTrash(path);
+}
+
+bool TSystemProcess::StartDetached(const QString& program, const QStringList& args, const QString& workDir)
+{
+    return QProcess::startDetached(program, args, workDir);
+}
+
+TProcessResult TSystemProcess::RunAndWait(const QString& program, const QStringList& args,
+                                          const QString& workDir, bool captureOutput)
+{
+    TProcessResult result;
+    QProcess process;
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    process.setProcessChannelMode(captureOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+    process.start(program, args);
+    if (!process.waitForStarted(-1)) {
+        result.Error = process.errorString();
+        return result;
+    }
+    result.Started = true;
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (captureOutput)
+        result.Output = process.readAll();
+    result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+qint64 TSystemClock::TickCount()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
+} // namespace penwell
