@@ -1,0 +1,42 @@
+#pragma once
+
+// Turns the bytes of a plain text file into editor text and back without loss: an unchanged
+// document saves byte for byte as it was read.
+
+#include <QByteArray>
+#include <QString>
+
+namespace penwell {
+
+enum class TLineEnd { LF, CRLF, CR };
+
+struct TTextFormat {
+    // "UTF-8", "ISO-8859-1" (every byte one character; what a file that is not UTF-8 reads as),
+    // or "UTF-16LE"/"UTF-16BE" for files that start with that byte-order mark.
+    QByteArray Encoding = "UTF-8";
+    // The file starts with a byte-order mark in the UTF form (EF BB BF for UTF-8; also for an
+    // ISO-8859-1 body, whose file began with those three bytes).
+    bool Bom = false;
+    TLineEnd LineEnd = TLineEnd::LF;   // the file's dominant line end; LF when it has none
+
+    // Only for a file whose line ends are mixed: one byte per line break, in order, 'n' (LF),
+    // 'w' (CR LF) or 'r' (CR). Written back while the text has the same number of breaks
+    // (so an unchanged or in-line edited text keeps its bytes); otherwise every break is
+    // written as LineEnd.
+    QByteArray MixedLineEnds;
+};
+
+struct TDecodedText {
+    QString Text;   // line breaks are "\n" only
+    TTextFormat Format;
+};
+
+TDecodedText DecodeText(const QByteArray& bytes);
+
+// Any of "\n", "\r\n" or "\r" in `text` counts as one line break. A character that
+// ISO-8859-1 cannot hold switches that document to UTF-8 rather than lose it (and an
+// unknown encoding is written as UTF-8); `written`, when given, receives the format that was
+// actually used, for the caller to keep.
+QByteArray EncodeText(const QString& text, const TTextFormat& format, TTextFormat* written = nullptr);
+
+} // namespace penwell
