@@ -1,0 +1,230 @@
+#include "BigText.h"
+
+#include "EditorSetup.h"
+#include "EditorState.h"
+#include "Highlighters.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QIODevice>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace penwell {
+
+namespace {
+
+using Base = QsciScintillaBase;
+
+// Scintilla's document loader, as SCI_CREATELOADER hands it out. QScintilla does not install
+// the header that declares it; the layout is Scintilla's stable interface.
+class ILoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~ILoader() = default;
+};
+
+constexpr qsizetype kBlock = qsizetype(4) << 20;
+
+class TLoader {
+public:
+    TLoader(QsciScintilla* editor, qint64 sizeHint, bool memo)
+    {
+        const long options = Base::SC_DOCUMENTOPTION_TEXT_LARGE |
+                             (memo ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0);
+        m_loader = reinterpret_cast<ILoader*>(editor->SendScintilla(
+            Base::SCI_CREATELOADER, static_cast<unsigned long>(std::max<qint64>(0, sizeHint)), options));
+    }
+    ~TLoader()
+    {
+        if (m_loader)
+            m_loader->Release();
+    }
+    TLoader(const TLoader&) = delete;
+    TLoader& operator=(const TLoader&) = delete;
+
+    bool Ok() const { return m_loader && m_status == 0; }
+
+    bool Feed(const char* p, qsizetype n)
+    {
+        if (m_first && n > 0) {
+            m_first = false;
+            if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+                p += 3;
+                n -= 3;
+            }
+        }
+        if (m_skipLF && n > 0) {
+            m_skipLF = false;
+            if (*p == '\n') {
+                ++p;
+                --n;
+            }
+        }
+        if (n <= 0)
+            return Ok();
+        if (!std::memchr(p, '\r', size_t(n)))
+            return Add(p, n);
+        // CR LF and lone CR become LF; a CR at the block's end may pair with the next block.
+        m_scratch.resize(size_t(n));
+        char* o = m_scratch.data();
+        const char* s = p;
+        const char* e = p + n;
+        while (s < e) {
+            const auto* cr = static_cast<const char*>(std::memchr(s, '\r', size_t(e - s)));
+            if (!cr) {
+                std::memcpy(o, s, size_t(e - s));
+                o += e - s;
+                break;
+            }
+            std::memcpy(o, s, size_t(cr - s));
+            o += cr - s;
+            *o++ = '\n';
+            s = cr + 1;
+            if (s == e)
+                m_skipLF = true;
+            else if (*s == '\n')
+                ++s;
+        }
+        return Add(m_scratch.data(), o - m_scratch.data());
+    }
+
+    void* Finish()
+    {
+        if (!Ok())
+            return nullptr;
+        m_longest = std::max(m_longest, m_lineLength);
+        void* doc = m_loader->ConvertToDocument();
+        m_loader = nullptr;
+        return doc;
+    }
+
+    qint64 Bytes() const { return m_bytes; }
+    qint64 LongestLine() const { return m_longest; }
+
+private:
+    bool Add(const char* p, qsizetype n)
+    {
+        const char* s = p;
+        const char* e = p + n;
+        while (s < e) {
+            const auto* nl = static_cast<const char*>(std::memchr(s, '\n', size_t(e - s)));
+            if (!nl) {
+                m_lineLength += e - s;
+                break;
+            }
+            m_longest = std::max(m_longest, m_lineLength + (nl - s));
+            m_lineLength = 0;
+            s = nl + 1;
+        }
+        m_bytes += n;
+        m_status = m_loader->AddData(p, n);
+        return Ok();
+    }
+
+    ILoader* m_loader = nullptr;
+    int m_status = 0;
+    bool m_first = true;
+    bool m_skipLF = false;
+    std::vector<char> m_scratch;
+    qint64 m_bytes = 0;
+    qint64 m_lineLength = 0;
+    qint64 m_longest = 0;
+};
+
+bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
+{
+    TEditorState& state = TEditorState::Of(editor);
+    // Wrapping waits until the text is in place; then only the visible lines are wrapped
+    // at once and the rest in idle time.
+    editor->SendScintilla(Base::SCI_SETWRAPMODE, static_cast<unsigned long>(Base::SC_WRAP_NONE));
+    void* doc = loader.Finish();
+    if (!doc) {
+        ApplyWordWrap(editor, state.WrapWanted);
+        return false;
+    }
+    editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0ul, doc);
+    editor->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0ul, doc);
+    editor->SendScintilla(Base::SCI_SETEOLMODE, static_cast<unsigned long>(Base::SC_EOL_LF));
+    editor->SendScintilla(Base::SCI_EMPTYUNDOBUFFER);
+    editor->SendScintilla(Base::SCI_SETSAVEPOINT);
+
+    state.LargeDocument = loader.Bytes() > kLargeDocumentBytes;
+    state.WrapBlocked = loader.LongestLine() > kLongestWrappedLine;
+    if (!memo) {
+        editor->setBraceMatching(state.LargeDocument ? QsciScintilla::NoBraceMatch
+                                                     : QsciScintilla::SloppyBraceMatch);
+        SetHighlighter(editor, state.HighlighterTag);   // the lexer belongs to the document
+    }
+    ApplyWordWrap(editor, state.WrapWanted);
+    return true;
+}
+
+} // namespace
+
+bool LoadText(QsciScintilla* editor, const QByteArray& utf8Bytes, bool isMemo)
+{
+    TLoader loader(editor, utf8Bytes.size(), isMemo);
+    const char* p = utf8Bytes.constData();
+    for (qsizetype done = 0; done < utf8Bytes.size() && loader.Ok(); done += kBlock)
+        loader.Feed(p + done, std::min(kBlock, utf8Bytes.size() - done));
+    return Install(editor, loader, isMemo);
+}
+
+bool LoadText(QsciScintilla* editor, QIODevice& source, bool isMemo)
+{
+    const qint64 hint = source.isSequential() ? 0 : source.size() - source.pos();
+    TLoader loader(editor, hint, isMemo);
+    std::vector<char> block(static_cast<size_t>(kBlock));
+    while (loader.Ok()) {
+        const qint64 got = source.read(block.data(), kBlock);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        loader.Feed(block.data(), got);
+    }
+    block = {};
+    return Install(editor, loader, isMemo);
+}
+
+QByteArrayView TextBytes(QsciScintilla* editor)
+{
+    const long length = editor->SendScintilla(Base::SCI_GETLENGTH);
+    const auto* p = reinterpret_cast<const char*>(editor->SendScintilla(Base::SCI_GETCHARACTERPOINTER));
+    return length > 0 && p ? QByteArrayView(p, length) : QByteArrayView();
+}
+
+QByteArray SaveText(QsciScintilla* editor) { return TextBytes(editor).toByteArray(); }
+
+bool WriteLines(QsciScintilla* editor, QIODevice& out)
+{
+    const QByteArrayView text = TextBytes(editor);
+    QByteArray buffer;
+    buffer.reserve(1 << 20);
+    auto flush = [&] {
+        const bool ok = out.write(buffer) == buffer.size();
+        buffer.clear();
+        return ok;
+    };
+    const char* s = text.data();
+    const char* e = s + text.size();
+    while (s < e) {
+        const auto* nl = static_cast<const char*>(std::memchr(s, '\n', size_t(e - s)));
+        const char* lineEnd = nl ? nl : e;
+        buffer.append(s, lineEnd - s);
+        buffer.append("\r\n", 2);
+        s = nl ? nl + 1 : e;
+        if (buffer.size() >= (1 << 20) && !flush())
+            return false;
+    }
+    return flush();
+}
+
+} // namespace penwell
