@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -40,6 +41,62 @@ std::optional<QString> decodeStrict(QStringConverter::Encoding encoding, QByteAr
     return text;
 }
 
+struct TBreakCounts {
+    qsizetype Breaks = 0;
+    qsizetype BreakUnits = 0;   // code units the breaks take in the input
+};
+
+// The next `c` at or after `from`, or `end`; memchr and Qt's search are vectorised.
+template <typename C>
+const C* findUnit(const C* from, const C* end, C c)
+{
+    if constexpr (sizeof(C) == 1) {
+        const void* hit = std::memchr(from, c, size_t(end - from));
+        return hit ? static_cast<const C*>(hit) : end;
+    } else {
+        const qsizetype i = QStringView(from, end - from).indexOf(QChar(c));
+        return i < 0 ? end : from + i;
+    }
+}
+
+// Walks the CR and LF units of a text in order.
+template <typename C>
+class TBreakScanner {
+public:
+    TBreakScanner(const C* begin, const C* end)
+        : m_end(end), m_lf(findUnit(begin, end, C('\n'))), m_cr(findUnit(begin, end, C('\r')))
+    {
+    }
+    // The first CR or LF at or after `from`, or the end.
+    const C* Next(const C* from)
+    {
+        if (m_lf < from)
+            m_lf = findUnit(from, m_end, C('\n'));
+        if (m_cr < from)
+            m_cr = findUnit(from, m_end, C('\r'));
+        return std::min(m_lf, m_cr);
+    }
+
+private:
+    const C* m_end;
+    const C* m_lf;
+    const C* m_cr;
+};
+
+template <typename C>
+TBreakCounts countBreaks(const C* p, qsizetype n)
+{
+    const C* end = p + n;
+    const qsizetype lf = std::count(p, end, C('\n'));
+    qsizetype cr = 0, crlf = 0;
+    for (const C* at = findUnit(p, end, C('\r')); at != end; at = findUnit(at + 1, end, C('\r'))) {
+        ++cr;
+        if (at + 1 != end && at[1] == C('\n'))
+            ++crlf;
+    }
+    return {lf + cr - crlf, lf + cr};
+}
+
 // Turns every CR LF and lone CR into "\n" in place and works out the file's line-end style.
 void normaliseBreaks(QString& text, TTextFormat& format)
 {
@@ -51,29 +108,31 @@ void normaliseBreaks(QString& text, TTextFormat& format)
     QByteArray kinds;
     kinds.reserve(text.count(u'\n') + text.count(u'\r'));
     char16_t* d = reinterpret_cast<char16_t*>(text.data());
-    const qsizetype n = text.size();
-    qsizetype w = 0;
-    for (qsizetype r = 0; r < n; ++r) {
-        const char16_t c = d[r];
-        if (c == u'\r') {
-            if (r + 1 < n && d[r + 1] == u'\n') {
-                ++r;
-                ++crlf;
-                kinds += kCrLf;
-            } else {
-                ++cr;
-                kinds += kCr;
-            }
-            d[w++] = u'\n';
+    const char16_t* end = d + text.size();
+    TBreakScanner<char16_t> scanner(d, end);
+    // Compacts towards the front: writes never pass the read position.
+    char16_t* w = d;
+    const char16_t* start = d;
+    for (const char16_t* at = scanner.Next(d); at != end; at = scanner.Next(start)) {
+        std::memmove(w, start, size_t(at - start) * sizeof(char16_t));
+        w += at - start;
+        if (*at == u'\n') {
+            ++lf;
+            kinds += kLf;
+        } else if (at + 1 != end && at[1] == u'\n') {
+            ++at;
+            ++crlf;
+            kinds += kCrLf;
         } else {
-            if (c == u'\n') {
-                ++lf;
-                kinds += kLf;
-            }
-            d[w++] = c;
+            ++cr;
+            kinds += kCr;
         }
+        *w++ = u'\n';
+        start = at + 1;
     }
-    text.truncate(w);
+    std::memmove(w, start, size_t(end - start) * sizeof(char16_t));
+    w += end - start;
+    text.truncate(w - d);
     // Ties go to CR LF, the program's own style, then LF.
     if (crlf >= lf && crlf >= cr)
         format.LineEnd = TLineEnd::CRLF;
@@ -84,32 +143,6 @@ void normaliseBreaks(QString& text, TTextFormat& format)
     const int styles = (lf > 0) + (crlf > 0) + (cr > 0);
     if (styles > 1)
         format.MixedLineEnds = std::move(kinds);
-}
-
-struct TBreakCounts {
-    qsizetype Breaks = 0;
-    qsizetype BreakUnits = 0;   // code units the breaks take in the input
-};
-
-template <typename C>
-TBreakCounts countBreaks(const C* p, qsizetype n)
-{
-    TBreakCounts c;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == C('\n')) {
-            ++c.Breaks;
-            ++c.BreakUnits;
-        } else if (p[i] == C('\r')) {
-            ++c.Breaks;
-            if (i + 1 < n && p[i + 1] == C('\n')) {
-                ++i;
-                c.BreakUnits += 2;
-            } else {
-                ++c.BreakUnits;
-            }
-        }
-    }
-    return c;
 }
 
 template <typename C>
@@ -137,21 +170,19 @@ Str rewriteBreaks(const C* p, qsizetype n, const TBreakCounts& counts, char styl
     Str out;
     out.resize(n - counts.BreakUnits + breakUnits);
     C* o = reinterpret_cast<C*>(out.data());
-    qsizetype breakIndex = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const C c = p[i];
-        if (c != C('\n') && c != C('\r'))
-            continue;
-        std::memcpy(o, p + start, size_t(i - start) * sizeof(C));
-        o += i - start;
-        if (c == C('\r') && i + 1 < n && p[i + 1] == C('\n'))
-            ++i;
-        o = putBreak(o, kinds.isEmpty() ? style : kinds.at(breakIndex));
-        ++breakIndex;
-        start = i + 1;
+    const C* end = p + n;
+    TBreakScanner<C> scanner(p, end);
+    const char* kind = kinds.isEmpty() ? nullptr : kinds.constData();
+    const C* start = p;
+    for (const C* at = scanner.Next(p); at != end; at = scanner.Next(start)) {
+        std::memcpy(o, start, size_t(at - start) * sizeof(C));
+        o += at - start;
+        if (*at == C('\r') && at + 1 != end && at[1] == C('\n'))
+            ++at;
+        o = putBreak(o, kind ? *kind++ : style);
+        start = at + 1;
     }
-    std::memcpy(o, p + start, size_t(n - start) * sizeof(C));
+    std::memcpy(o, start, size_t(end - start) * sizeof(C));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "TextCodec.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace penwell;
@@ -11,6 +12,7 @@ class tst_TextCodec : public QObject {
 private slots:
     void unchangedFilesRoundTrip_data();
     void unchangedFilesRoundTrip();
+    void anyBytesRoundTrip();
     void editedMixedFileUsesDominantStyle();
     void editorTextLineEndsNormalised();
     void latin1SwitchesToUtf8WhenNeeded();
@@ -85,6 +87,25 @@ void tst_TextCodec::unchangedFilesRoundTrip()
     TTextFormat written;
     QCOMPARE(EncodeText(decoded.Text, decoded.Format, &written).toHex(' '), bytes.toHex(' '));
     QCOMPARE(written.Encoding, encoding);
+}
+
+void tst_TextCodec::anyBytesRoundTrip()
+{
+    // Whatever a file holds, opening and saving it unchanged gives back its bytes.
+    const QByteArray pieces[] = {"a", "xyz ", "\r", "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBB\xBF",
+                                 "\xFF", "\xC3", "\x80", QByteArray(1, '\0'), QByteArray(300, 'q')};
+    QRandomGenerator rng(2024);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int count = int(rng.bounded(40));
+        // Half of the rounds keep to valid UTF-8 pieces, so both decodings get exercised.
+        const int choices = round % 2 ? int(std::size(pieces)) : 8;
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[rng.bounded(choices)];
+        const TDecodedText decoded = DecodeText(bytes);
+        QVERIFY(!decoded.Text.contains(u'\r'));
+        QVERIFY2(EncodeText(decoded.Text, decoded.Format) == bytes, bytes.toHex(' ').constData());
+    }
 }
 
 void tst_TextCodec::editedMixedFileUsesDominantStyle()
