@@ -351,6 +351,8 @@ void tst_Compression::decompressFileIgnoresPlantedNames()
     const QString out = DecompressFile(modal, nullptr, src);
     QVERIFY(!out.isEmpty());
     QVERIFY(!QFileInfo(out).isSymLink());
+    // A shared temporary folder must not show the text to other users.
+    QCOMPARE(QFileInfo(out).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QCOMPARE(testfiles::read(out), QByteArray("new text\r\n"));
     QCOMPARE(testfiles::read(victim), QByteArray("precious"));
 }
