@@ -1,0 +1,47 @@
+#pragma once
+
+// Windows code pages as RTF uses them: \ansicpg, \fcharset and \cpg.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+class QStringDecoder;
+
+namespace penwell::rtf {
+
+// Symbol fonts (\fcharset2) have no code page of their own.
+inline constexpr int kSymbolCodePage = 42;
+
+// The code page of a \fcharset value; 0 when the charset means "the document's code page".
+int CodePageForCharset(int charset);
+
+// Windows-1252 byte of a character, or 0 when the code page has none.
+unsigned char Cp1252Byte(char16_t c);
+
+// Turns bytes of a code page into text, caching one converter per code page.
+// Unknown code pages fall back to Windows-1252.
+class TCodePageDecoder {
+public:
+    TCodePageDecoder();
+    ~TCodePageDecoder();
+    TCodePageDecoder(const TCodePageDecoder&) = delete;
+    TCodePageDecoder& operator=(const TCodePageDecoder&) = delete;
+
+    void Append(int codePage, const char* bytes, qsizetype n, QString& out);
+
+    // Whether Qt itself converts this code page (false: the fallback table is used).
+    bool HasConverter(int codePage);
+
+private:
+    struct TEntry;
+    TEntry& entry(int codePage);
+    std::unordered_map<int, std::unique_ptr<TEntry>> m_entries;
+    int m_lastCodePage = -1;
+    TEntry* m_last = nullptr;
+};
+
+} // namespace penwell::rtf

@@ -1,0 +1,564 @@
+#include "RtfCodec.h"
+#include "RtfCodePages.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <charconv>
+#include <vector>
+
+namespace penwell {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+constexpr int kListLevelTwips = 720;
+constexpr int kListHangTwips = 360;
+
+struct TState {
+    int font = 0;
+    int halfPoints = 24;
+    int fg = 0;
+    int bg = 0;
+    std::int8_t vertical = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool operator==(const TState&) const = default;
+};
+
+// 0: written as it stands; 1: needs an escape or is dropped.
+constexpr std::array<std::uint8_t, 128> makeEscapeTable()
+{
+    std::array<std::uint8_t, 128> t {};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = 1;
+    t['\\'] = t['{'] = t['}'] = t[0x7F] = 1;
+    return t;
+}
+constexpr auto kEscape = makeEscapeTable();
+
+QString alphaNumber(int n, bool upper)
+{
+    if (n <= 0)
+        return QString::number(n);
+    QString s;
+    while (n > 0) {
+        --n;
+        s.prepend(QChar((upper ? 'A' : 'a') + n % 26));
+        n /= 26;
+    }
+    return s;
+}
+
+QString romanNumber(int n, bool upper)
+{
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    static const std::pair<int, const char*> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    QString s;
+    for (const auto& [v, t] : parts)
+        while (n >= v) {
+            s += QLatin1String(t);
+            n -= v;
+        }
+    return upper ? s.toUpper() : s;
+}
+
+bool isBullet(QTextListFormat::Style s)
+{
+    return s == QTextListFormat::ListDisc || s == QTextListFormat::ListCircle ||
+           s == QTextListFormat::ListSquare;
+}
+
+int levelNfc(QTextListFormat::Style s)
+{
+    switch (s) {
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    case QTextListFormat::ListDecimal: return 0;
+    default: return 23;
+    }
+}
+
+char16_t bulletChar(QTextListFormat::Style s)
+{
+    switch (s) {
+    case QTextListFormat::ListCircle: return 0x25E6;
+    case QTextListFormat::ListSquare: return 0x25AA;
+    default: return 0x2022;
+    }
+}
+
+QString numberSuffix(const QTextListFormat& f)
+{
+    return f.hasProperty(QTextFormat::ListNumberSuffix) ? f.numberSuffix() : QStringLiteral(".");
+}
+
+class TWriter {
+public:
+    explicit TWriter(const QTextDocument& doc) : m_doc(doc)
+    {
+        const QFont df = doc.defaultFont();
+        m_defaultFamily = df.families().value(0, df.family());
+        if (m_defaultFamily.isEmpty())
+            m_defaultFamily = QStringLiteral("Arial");
+        m_defaultSize = df.pointSizeF() > 0 ? df.pointSizeF()
+                        : df.pixelSize() > 0 ? df.pixelSize() * 72.0 / 96.0 : 12.0;
+        m_defaultBold = df.bold();
+        m_defaultItalic = df.italic();
+        fontIndex(m_defaultFamily);
+    }
+
+    QByteArray run();
+
+private:
+    int fontIndex(const QString& family);
+    int colorIndex(const QColor& c);
+    const TState& stateFor(int formatIndex, const QTextCharFormat& f);
+    TState resolve(const QTextCharFormat& f);
+    void moveTo(const TState& s);
+    void word(const char* w);
+    void word(const char* w, int value);
+    void text(QStringView s);
+    void paragraph(const QTextBlock& block);
+    void listParagraph(QTextList* list);
+    QByteArray header();
+    QByteArray escapedPlain(QStringView s, bool afterWord = true);
+
+    const QTextDocument& m_doc;
+    QString m_defaultFamily;
+    double m_defaultSize = 12;
+    bool m_defaultBold = false;
+    bool m_defaultItalic = false;
+
+    QByteArray m_out;
+    bool m_needSpace = false;
+    TState m_state;
+
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    int m_symbolFont = -1;
+    std::vector<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    std::vector<std::uint8_t> m_known;
+    std::vector<TState> m_states;
+
+    QHash<QTextList*, int> m_listIndex;   // 1-based \ls
+    std::vector<QTextListFormat> m_listFormats;
+    std::vector<int> m_listCounters;
+};
+
+int TWriter::fontIndex(const QString& family)
+{
+    const auto it = m_fontIndex.constFind(family);
+    if (it != m_fontIndex.cend())
+        return *it;
+    const int n = int(m_fonts.size());
+    m_fonts.push_back(family);
+    m_fontIndex.insert(family, n);
+    return n;
+}
+
+int TWriter::colorIndex(const QColor& c)
+{
+    const QRgb rgb = c.rgb() | 0xFF000000u;
+    const auto it = m_colorIndex.constFind(rgb);
+    if (it != m_colorIndex.cend())
+        return *it;
+    m_colors.push_back(rgb);
+    const int n = int(m_colors.size());   // entry 0 is "automatic"
+    m_colorIndex.insert(rgb, n);
+    return n;
+}
+
+TState TWriter::resolve(const QTextCharFormat& f)
+{
+    TState s;
+    QString family;
+    if (f.hasProperty(QTextFormat::FontFamilies))
+        family = f.property(QTextFormat::FontFamilies).toStringList().value(0);
+    if (family.isEmpty() && f.hasProperty(QTextFormat::FontFamily))
+        family = f.stringProperty(QTextFormat::FontFamily);
+    s.font = fontIndex(family.isEmpty() ? m_defaultFamily : family);
+    double points = m_defaultSize;
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        points = f.fontPointSize();
+    else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+        points = f.intProperty(QTextFormat::FontPixelSize) * 72.0 / 96.0;
+    s.halfPoints = std::clamp(qRound(points * 2), 2, 3276);
+    s.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold : m_defaultBold;
+    s.italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : m_defaultItalic;
+    s.underline = f.fontUnderline();
+    s.strike = f.fontStrikeOut();
+    if (f.foreground().style() != Qt::NoBrush)
+        s.fg = colorIndex(f.foreground().color());
+    if (f.background().style() != Qt::NoBrush)
+        s.bg = colorIndex(f.background().color());
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        s.vertical = 1;
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        s.vertical = -1;
+    return s;
+}
+
+const TState& TWriter::stateFor(int formatIndex, const QTextCharFormat& f)
+{
+    if (formatIndex < 0) {
+        static TState scratch;
+        scratch = resolve(f);
+        return scratch;
+    }
+    if (size_t(formatIndex) >= m_known.size()) {
+        m_known.resize(size_t(formatIndex) + 1, 0);
+        m_states.resize(size_t(formatIndex) + 1);
+    }
+    if (!m_known[size_t(formatIndex)]) {
+        m_states[size_t(formatIndex)] = resolve(f);
+        m_known[size_t(formatIndex)] = 1;
+    }
+    return m_states[size_t(formatIndex)];
+}
+
+void TWriter::word(const char* w)
+{
+    m_out += '\\';
+    m_out += w;
+    m_needSpace = true;
+}
+
+void TWriter::word(const char* w, int value)
+{
+    m_out += '\\';
+    m_out += w;
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    m_out.append(buf, r.ptr - buf);
+    m_needSpace = true;
+}
+
+void TWriter::moveTo(const TState& s)
+{
+    if (s == m_state)
+        return;
+    const TState& o = m_state;
+    if (s.font != o.font) word("f", s.font);
+    if (s.halfPoints != o.halfPoints) word("fs", s.halfPoints);
+    if (s.bold != o.bold) word(s.bold ? "b" : "b0");
+    if (s.italic != o.italic) word(s.italic ? "i" : "i0");
+    if (s.underline != o.underline) word(s.underline ? "ul" : "ulnone");
+    if (s.strike != o.strike) word(s.strike ? "strike" : "strike0");
+    if (s.fg != o.fg) word("cf", s.fg);
+    if (s.bg != o.bg) {
+        // Word shows \highlight, other readers \chcbpat; both name the same entry.
+        word("highlight", s.bg);
+        word("chcbpat", s.bg);
+    }
+    if (s.vertical != o.vertical)
+        word(s.vertical > 0 ? "super" : s.vertical < 0 ? "sub" : "nosupersub");
+    m_state = s;
+}
+
+void TWriter::text(QStringView s)
+{
+    const qsizetype at = m_out.size();
+    // Worst case per character: "\u-12345\'hh".
+    m_out.resize(at + s.size() * 12 + 1);
+    char* const base = m_out.data();
+    char* d = base + at;
+    if (m_needSpace && !s.isEmpty()) {
+        *d++ = ' ';
+        m_needSpace = false;
+    }
+    for (const QChar qc : s) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            if (!kEscape[c]) {
+                *d++ = char(c);
+                continue;
+            }
+            if (c == '\\' || c == '{' || c == '}') {
+                *d++ = '\\';
+                *d++ = char(c);
+            } else if (c == '\t') {
+                std::memcpy(d, "\\tab ", 5);
+                d += 5;
+            }
+            continue;   // other control characters have no place in RTF text
+        }
+        switch (c) {
+        case 0x00A0: *d++ = '\\'; *d++ = '~'; continue;
+        case 0x00AD: *d++ = '\\'; *d++ = '-'; continue;
+        case 0x2011: *d++ = '\\'; *d++ = '_'; continue;
+        case 0x2028: std::memcpy(d, "\\line ", 6); d += 6; continue;
+        case 0x2029: std::memcpy(d, "\\line ", 6); d += 6; continue;
+        case 0xFDD0: case 0xFDD1: case 0xFFFC: continue;   // frame and object markers
+        default: break;
+        }
+        *d++ = '\\';
+        *d++ = 'u';
+        d = std::to_chars(d, d + 8, int(c > 0x7FFF ? int(c) - 0x10000 : int(c))).ptr;
+        // An ANSI stand-in for readers without Unicode: the Windows-1252 byte, else '?'.
+        const unsigned char b = rtf::Cp1252Byte(c);
+        if (b >= 0x80) {
+            static const char hex[] = "0123456789abcdef";
+            *d++ = '\\';
+            *d++ = '\'';
+            *d++ = hex[b >> 4];
+            *d++ = hex[b & 15];
+        } else {
+            *d++ = '?';
+        }
+    }
+    m_out.resize(d - base);
+}
+
+// Text escaped on its own; afterWord: it follows a control word and needs the delimiting blank.
+QByteArray TWriter::escapedPlain(QStringView s, bool afterWord)
+{
+    const QByteArray keep = std::exchange(m_out, QByteArray());
+    const bool space = std::exchange(m_needSpace, afterWord);
+    text(s);
+    QByteArray r = std::exchange(m_out, keep);
+    m_needSpace = space;
+    return r;
+}
+
+void TWriter::listParagraph(QTextList* list)
+{
+    int& ls = m_listIndex[list];
+    if (ls == 0) {
+        m_listFormats.push_back(list->format());
+        m_listCounters.push_back(0);
+        ls = int(m_listFormats.size());
+    }
+    const QTextListFormat lf = m_listFormats[size_t(ls - 1)];
+    const int level = std::clamp(lf.indent(), 1, 9) - 1;
+    const int start = RtfListStart(lf);
+    const int number = start + m_listCounters[size_t(ls - 1)]++;
+    word("ls", ls);
+    word("ilvl", level);
+
+    // The older form, for readers without list tables, then the marker text they show.
+    if (isBullet(lf.style())) {
+        if (m_symbolFont < 0)
+            m_symbolFont = fontIndex(QStringLiteral("Symbol"));
+        m_out += "{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_symbolFont) +
+                 "\\pnindent0{\\pntxtb\\'b7}}";
+        m_out += "{\\pntext\\f" + QByteArray::number(m_symbolFont) + "\\'b7\\tab}";
+    } else {
+        static const char* const styleWord[] = {"pndec", "pnucrm", "pnlcrm", "pnucltr", "pnlcltr"};
+        const int nfc = levelNfc(lf.style());
+        const QString prefix = lf.numberPrefix();
+        const QString suffix = numberSuffix(lf);
+        m_out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart" + QByteArray::number(start) + '\\' +
+                 styleWord[nfc];
+        if (!prefix.isEmpty())
+            m_out += "{\\pntxtb" + escapedPlain(prefix) + '}';
+        m_out += "{\\pntxta" + escapedPlain(suffix) + "}}";
+        QString label;
+        switch (lf.style()) {
+        case QTextListFormat::ListUpperRoman: label = romanNumber(number, true); break;
+        case QTextListFormat::ListLowerRoman: label = romanNumber(number, false); break;
+        case QTextListFormat::ListUpperAlpha: label = alphaNumber(number, true); break;
+        case QTextListFormat::ListLowerAlpha: label = alphaNumber(number, false); break;
+        default: label = QString::number(number); break;
+        }
+        m_out += "{\\pntext" + escapedPlain(prefix + label + suffix) + "\\tab}";
+    }
+    m_needSpace = false;
+}
+
+void TWriter::paragraph(const QTextBlock& block)
+{
+    const QTextBlockFormat bf = block.blockFormat();
+    const auto twips = [](double px) { return qRound(px * kTwipsPerPixel); };
+    word("pard");
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignJustify)
+        word("qj");
+    else if (a & Qt::AlignHCenter)
+        word("qc");
+    else if (a & (Qt::AlignRight | Qt::AlignTrailing))
+        word("qr");
+    QTextList* list = block.textList();
+    const int left = twips(bf.leftMargin());
+    if (list) {
+        const int indent = std::clamp(list->format().indent(), 1, 9);
+        word("fi", -kListHangTwips);
+        word("li", kListLevelTwips * indent + left);
+    } else {
+        if (left)
+            word("li", left);
+        if (const int fi = twips(bf.textIndent()))
+            word("fi", fi);
+    }
+    if (const int ri = twips(bf.rightMargin()))
+        word("ri", ri);
+    if (const int sb = twips(bf.topMargin()))
+        word("sb", sb);
+    if (const int sa = twips(bf.bottomMargin()))
+        word("sa", sa);
+    switch (bf.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        if (qRound(bf.lineHeight()) != 100 && bf.lineHeight() > 0) {
+            word("sl", qRound(bf.lineHeight() * 240 / 100));
+            word("slmult", 1);
+        }
+        break;
+    case QTextBlockFormat::FixedHeight:
+        word("sl", -twips(bf.lineHeight()));
+        word("slmult", 0);
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        word("sl", twips(bf.lineHeight()));
+        word("slmult", 0);
+        break;
+    default:
+        break;
+    }
+    if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        word("pagebb");
+    // The paragraph's opening format first, so that a list marker takes it as well.
+    bool opened = false;
+    for (auto it = block.begin(); !it.atEnd() && !opened; ++it) {
+        const QTextFragment frag = it.fragment();
+        if (frag.isValid() && !frag.charFormat().isImageFormat() && frag.length() > 0) {
+            moveTo(stateFor(frag.charFormatIndex(), frag.charFormat()));
+            opened = true;
+        }
+    }
+    if (!opened)
+        moveTo(resolve(block.charFormat()));
+    if (list)
+        listParagraph(list);
+
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat f = frag.charFormat();
+        if (f.isImageFormat())
+            continue;
+        const QString t = frag.text();
+        if (t.isEmpty())
+            continue;
+        const TState& s = stateFor(frag.charFormatIndex(), f);
+        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        if (href.isEmpty()) {
+            moveTo(s);
+            text(t);
+            continue;
+        }
+        const TState outside = m_state;
+        m_out += "{\\field{\\*\\fldinst{HYPERLINK \"";
+        m_needSpace = false;
+        QString target = href;
+        target.replace(u'"', QLatin1String("%22"));
+        if (target.startsWith(u'#')) {
+            m_out.chop(1);
+            m_out += "\\\\l \"";
+            target.remove(0, 1);
+        }
+        text(target);
+        m_out += "\"}}{\\fldrslt{";
+        m_needSpace = false;
+        moveTo(s);
+        text(t);
+        m_out += "}}}";
+        m_needSpace = false;
+        m_state = outside;
+    }
+    m_out += "\\par\r\n";
+    m_needSpace = false;
+}
+
+QByteArray TWriter::header()
+{
+    QByteArray h;
+    h.reserve(4096);
+    h += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl";
+    for (int i = 0; i < int(m_fonts.size()); ++i) {
+        QString name = m_fonts[i];
+        name.remove(u';');
+        const bool symbol = (i == m_symbolFont);
+        h += "{\\f" + QByteArray::number(i) + (symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ");
+        h += escapedPlain(name, false);
+        h += ";}";
+    }
+    h += "}\r\n{\\colortbl;";
+    for (const QRgb c : m_colors)
+        h += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+             "\\blue" + QByteArray::number(qBlue(c)) + ';';
+    h += "}\r\n";
+    if (!m_listFormats.empty()) {
+        h += "{\\*\\listtable\r\n";
+        for (size_t k = 0; k < m_listFormats.size(); ++k) {
+            const QTextListFormat& lf = m_listFormats[k];
+            const int nfc = levelNfc(lf.style());
+            const QByteArray start = QByteArray::number(RtfListStart(lf));
+            h += "{\\list\\listtemplateid" + QByteArray::number(int(k) + 1) + "\\listsimple0";
+            for (int level = 0; level < 9; ++level) {
+                h += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
+                     QByteArray::number(nfc) + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" +
+                     start;
+                const auto hexByte = [](int v) {
+                    static const char hex[] = "0123456789abcdef";
+                    return QByteArray("\\'") + hex[(v >> 4) & 15] + hex[v & 15];
+                };
+                if (nfc == 23) {
+                    h += "{\\leveltext" + hexByte(1) + escapedPlain(QString(QChar(bulletChar(lf.style()))), false) +
+                         ";}{\\levelnumbers;}";
+                } else {
+                    const QString prefix = lf.numberPrefix().left(100);
+                    const QString suffix = numberSuffix(lf).left(100);
+                    h += "{\\leveltext" + hexByte(int(prefix.size() + 1 + suffix.size())) +
+                         escapedPlain(prefix, false) + hexByte(level) + escapedPlain(suffix, false) + ";}";
+                    h += "{\\levelnumbers" + hexByte(int(prefix.size()) + 1) + ";}";
+                }
+                h += "\\fi-" + QByteArray::number(kListHangTwips) + "\\li" +
+                     QByteArray::number(kListLevelTwips * (level + 1)) + "}";
+            }
+            h += "{\\listname ;}\\listid" + QByteArray::number(int(k) + 1) + "}\r\n";
+        }
+        h += "}\r\n{\\*\\listoverridetable\r\n";
+        for (size_t k = 0; k < m_listFormats.size(); ++k)
+            h += "{\\listoverride\\listid" + QByteArray::number(int(k) + 1) +
+                 "\\listoverridecount0\\ls" + QByteArray::number(int(k) + 1) + "}\r\n";
+        h += "}\r\n";
+    }
+    return h;
+}
+
+QByteArray TWriter::run()
+{
+    m_out.reserve(qsizetype(m_doc.characterCount() * 1.2) + 4096);
+    // The body starts from \plain: font 0 is the document's default family.
+    m_out += "\\plain";
+    m_needSpace = true;
+    TState plain;
+    plain.font = 0;
+    m_state = plain;
+    for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next())
+        paragraph(b);
+    m_out += "}\r\n";
+    QByteArray result = header();
+    result += m_out;
+    return result;
+}
+
+} // namespace
+
+QByteArray WriteRtf(const QTextDocument& doc)
+{
+    return TWriter(doc).run();
+}
+
+} // namespace penwell
