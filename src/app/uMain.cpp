@@ -1,8 +1,1127 @@
 #include "uMain.h"
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+#include "MenuLayout.h"
+#include "RecentFiles.h"
+#include "Refresh.h"
+#include "SharedShortcuts.h"
+#include "uAsk.h"
+#include "uBigIni.h"
+#include "uCalcDialogs.h"
+#include "uDesktop.h"
+#include "uModal.h"
+#include "uRibbon.h"
+#include "uSafeFile.h"
+#include "uSystem.h"
+#include "uWarning.h"
+#include "udlgGoto.h"
+#include "EditorSetup.h"
+#include "Highlighters.h"
+#include "uEditorPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+
+using namespace penwell;
+
+namespace {
+
+// The known-types filter of the open dialogs and the browser.
+const char* const kKnownTypesFilter =
+    "All Known Types|*.txt;*.ini;*.wrenTXT;*.ctd;*.rtf;*.ctxt;*.c;*.cs;*.cpp;*.iss;*.wrens;*.wsscript;"
+    "*.p;*.pas;*.lua;*.bat;*.cmd;*.xml;*.wcScript;*.wgBoiler;*.wgPlate;*.wgTemplate|Rich Text|*.rtf|"
+    "CTD Files|*.ctd|Penwell Text Documents|*.wrenTXT|Compressed TXT File|*.ctxt|Source Code Files|"
+    "*.cfg;*.ini;*.config;*.settings;*.c;*.cs;*.cpp;*.lua;*.bat;*.cmd;*.iss;*.wrens;*.wsscript;*.pas;*.p;"
+    "*.cmd;*.bat;*.xml;*.wcscript|Any File (*.*)|*.*";
+
+QIcon themeIcon(const char* name)
+{
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-x-executable")) : icon;
+}
+
+QWidget* header(QWidget* parent, QLabel*& caption, QToolButton*& close, const QString& text,
+                const QString& captionName, const QString& closeName)
+{
+    auto* strip = new QWidget(parent);
+    strip->setFixedHeight(22);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 0, 0, 0);
+    caption = new QLabel(text, strip);
+    caption->setObjectName(captionName);
+    close = new QToolButton(strip);
+    close->setObjectName(closeName);
+    close->setIcon(themeIcon("window-close"));
+    close->setAutoRaise(true);
+    row->addWidget(caption, 1);
+    row->addWidget(close);
+    return strip;
+}
+
+QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& columns,
+                        const QList<int>& widths)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setHeaderLabels(columns);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int i = 0; i < widths.size(); ++i)
+        list->setColumnWidth(i, widths[i]);
+    return list;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), m_platform(platform)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Penwell"));
-    resize(900, 640);
+    resize(1123, 768);
+    FCommandLineFile = arguments.value(0);
+
+    buildActions();
+    buildEditors();
+    buildProjectPane();
+    buildSearchPane();
+
+    spltSearch = new QSplitter(Qt::Vertical);
+    spltSearch->setObjectName(QStringLiteral("spltSearch"));
+    pnlEditors = new QWidget;
+    pnlEditors->setObjectName(QStringLiteral("pnlEditors"));
+    auto* editorsLayout = new QVBoxLayout(pnlEditors);
+    editorsLayout->setContentsMargins(0, 0, 0, 0);
+    editorsLayout->addWidget(spltSearch);
+    spltSearch->addWidget(nbEditors);
+    spltSearch->addWidget(pnlSearch);
+    spltSearch->setStretchFactor(0, 1);
+    spltSearch->setSizes({542, 226});
+
+    spltProject = new QSplitter(Qt::Horizontal);
+    spltProject->setObjectName(QStringLiteral("spltProject"));
+    spltProject->addWidget(pnlProject);
+    spltProject->addWidget(pnlEditors);
+    spltProject->setStretchFactor(1, 1);
+    spltProject->setSizes({292, 831});
+
+    auto* central = new QWidget;
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    tbMain = new TRibbon(central);
+    centralLayout->addWidget(tbMain);
+    centralLayout->addWidget(spltProject, 1);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildRibbon();
+    buildStatusBar();
+
+    sysTray = new QSystemTrayIcon(themeIcon("accessories-text-editor"), this);
+    sysTray->setObjectName(QStringLiteral("sysTray"));
+    sysTray->setToolTip(QStringLiteral("This area shows alerts"));
+    sysTray->setContextMenu(Popup(QStringLiteral("popMain")));
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        sysTray->show();
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate->setInterval(150);
+    connect(tmrUpdate, &QTimer::timeout, this, &TfrmMain::tmrUpdateTimer);
+    tmrAutoSave = new QTimer(this);
+    tmrAutoSave->setObjectName(QStringLiteral("tmrAutoSave"));
+    tmrAutoSave->setInterval(300000);
+    connect(tmrAutoSave, &QTimer::timeout, this, &TfrmMain::tmrAutoSaveTimer);
+
+    connect(qApp, &QApplication::focusChanged, this, [this] { applySharedShortcuts(); });
+
+    FormCreate();
+    tmrUpdate->start();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // Focus changes while the widgets are torn down must not reach a half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+void TfrmMain::buildActions()
+{
+    struct Binding { const char* name; void (TfrmMain::*handler)(); };
+#define PENWELL_BINDING(name, caption, keys, category, icon) {#name, &TfrmMain::name##Execute},
+    static const Binding bindings[] = {PENWELL_COMMANDS(PENWELL_BINDING)};
+#undef PENWELL_BINDING
+    for (int i = 0; i < kCommandCount; ++i) {
+        const TCommandDef& def = kCommands[i];
+        auto* action = new QAction(themeIcon(def.Icon), QString::fromUtf8(def.Caption), this);
+        action->setObjectName(QString::fromLatin1(def.Name));
+        action->setProperty("category", QString::fromLatin1(def.Category));
+        action->setProperty("listedShortcut", QString::fromLatin1(def.Shortcut));
+        if (*def.Shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const auto handler = bindings[i].handler;
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        addAction(action);
+        m_actions.insert(action->objectName(), action);
+    }
+    for (const char* checkable : {"actViewProjectPane", "actViewSearchPane", "actViewRibbon",
+                                  "actSettingsWordWrap", "actSettingsAutoSaveToggle"})
+        m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
+}
+
+QMenu* TfrmMain::buildMenu(const QString& title, const std::vector<TMenuEntry>& items, QWidget* parent)
+{
+    auto* menu = new QMenu(title, parent);
+    for (const TMenuEntry& e : items) {
+        switch (e.kind) {
+        case TMenuEntry::Action:
+            menu->addAction(Action(e.text));
+            break;
+        case TMenuEntry::Separator:
+            menu->addSeparator();
+            break;
+        case TMenuEntry::Submenu: {
+            QMenu* sub = buildMenu(e.text, e.children, menu);
+            if (!e.objectName.isEmpty())
+                sub->setObjectName(e.objectName);
+            QAction* item = menu->addMenu(sub);
+            if (!e.shortcut.isEmpty()) {
+                // The submenu item's own shortcut opens it under the mouse.
+                auto* open = new QAction(this);
+                open->setShortcut(QKeySequence(e.shortcut));
+                item->setShortcut(QKeySequence(e.shortcut));
+                connect(open, &QAction::triggered, sub, [sub] { sub->popup(QCursor::pos()); });
+                Q_UNUSED(open);
+            }
+            break;
+        }
+        }
+    }
+    return menu;
+}
+
+void TfrmMain::buildMenus()
+{
+    for (const TMenuEntry& top : MainMenu()) {
+        QMenu* menu = buildMenu(top.text, top.children, menuBar());
+        menu->setObjectName(top.objectName);
+        menuBar()->addMenu(menu);
+        m_mainMenus.insert(top.objectName, menu);
+    }
+    for (const TPopupDef& def : PopupMenus()) {
+        QMenu* menu = buildMenu(def.name, def.items, this);
+        menu->setObjectName(def.name);
+        m_popups.insert(def.name, menu);
+    }
+    connect(Popup(QStringLiteral("popOpenMRU")), &QMenu::aboutToShow, this, &TfrmMain::popOpenMRUPopup);
+    connect(Popup(QStringLiteral("popProjMRU")), &QMenu::aboutToShow, this, &TfrmMain::popProjMRUPopup);
+
+    for (QWidget* editor : std::initializer_list<QWidget*>{memEdit, rtfEdit, synEdit, memWrenText, synCode, memBoiler}) {
+        editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
+            Popup(QStringLiteral("popEditors"))->popup(editor->mapToGlobal(at));
+        });
+    }
+}
+
+QMenu* TfrmMain::MainMenuOf(const QString& objectName) const
+{
+    return m_mainMenus.value(objectName);
+}
+
+void TfrmMain::buildRibbon()
+{
+    tbMain->MenuButton()->setMenu(Popup(QStringLiteral("popMain")));
+    for (const TRibbonTab& tab : RibbonTabs()) {
+        const int t = tbMain->AddTab(tab.caption);
+        for (const TRibbonPane& pane : tab.panes) {
+            const int p = tbMain->AddPane(t, pane.caption);
+            for (const TRibbonButton& b : pane.buttons) {
+                QAction* action = b.action.isEmpty() ? nullptr : Action(b.action);
+                QMenu* menu = b.popup.isEmpty() ? nullptr : Popup(b.popup);
+                if (b.kind == TRibbonButton::Separator) {
+                    tbMain->AddSeparator(t, p);
+                } else if (b.kind == TRibbonButton::Small) {
+                    tbMain->AddSmall(t, p, action);
+                } else {
+                    const auto style = b.style == TRibbonButton::DropDown ? TRibbon::DropDown
+                                     : b.style == TRibbonButton::WithDropDown ? TRibbon::WithDropDown
+                                                                              : TRibbon::Plain;
+                    QToolButton* button = tbMain->AddLarge(t, p, action, b.caption, style, menu);
+                    if (!action)
+                        button->setIcon(themeIcon(b.popup == QLatin1String("popNew") ? "document-new"
+                                                  : b.popup == QLatin1String("popQOptions") ? "configure"
+                                                  : b.popup == QLatin1String("popExternalTools") ? "run-build"
+                                                                                                 : "view-more-symbolic"));
+                }
+            }
+        }
+    }
+}
+
+QToolBar* TfrmMain::buildToolBar(const QString& name, QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setIconSize(QSize(22, 22));
+    for (const TToolBarDef& def : ToolBars()) {
+        if (def.name != name)
+            continue;
+        for (const QString& item : def.items) {
+            if (item == QLatin1String("-")) {
+                bar->addSeparator();
+            } else if (item.startsWith(QLatin1Char('#'))) {
+                auto* button = new QToolButton(bar);
+                button->setObjectName(item.mid(1));
+                bar->addWidget(button);
+            } else {
+                bar->addAction(Action(item));
+            }
+        }
+    }
+    m_toolBars.insert(name, bar);
+    return bar;
+}
+
+void TfrmMain::buildEditors()
+{
+    nbEditors = new QStackedWidget;
+    nbEditors->setObjectName(QStringLiteral("nbEditors"));
+
+    auto page = [this](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        nbEditors->addWidget(w);
+        return w;
+    };
+    auto scintilla = [](QWidget* parent, const char* name) {
+        auto* e = new QsciScintilla(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+
+    QWidget* pgPlainText = page("pgPlainText");
+    tbFolio = buildToolBar(QStringLiteral("tbFolio"), pgPlainText);
+    tbFolio->hide();
+    memEdit = scintilla(pgPlainText, "memEdit");
+    pgPlainText->layout()->addWidget(tbFolio);
+    pgPlainText->layout()->addWidget(memEdit);
+
+    QWidget* pgRTFEditor = page("pgRTFEditor");
+    QToolBar* tbRTF = buildToolBar(QStringLiteral("tbRTF"), pgRTFEditor);
+    rtfEdit = new QTextEdit(pgRTFEditor);
+    rtfEdit->setObjectName(QStringLiteral("rtfEdit"));
+    rtfEdit->setTabChangesFocus(false);
+    pgRTFEditor->layout()->addWidget(tbRTF);
+    pgRTFEditor->layout()->addWidget(rtfEdit);
+
+    QWidget* pgCTDEditor = page("pgCTDEditor");
+    auto* ctdSplit = new QSplitter(Qt::Horizontal, pgCTDEditor);
+    ctdSplit->setObjectName(QStringLiteral("spltSections"));
+    auto* sectionsPanel = new QWidget(ctdSplit);
+    sectionsPanel->setObjectName(QStringLiteral("pnlSections"));
+    auto* sectionsLayout = new QVBoxLayout(sectionsPanel);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->addWidget(buildToolBar(QStringLiteral("tbSections"), sectionsPanel));
+    lbSections = new QListWidget(sectionsPanel);
+    lbSections->setObjectName(QStringLiteral("lbSections"));
+    sectionsLayout->addWidget(lbSections);
+    auto* markupPanel = new QWidget(ctdSplit);
+    auto* markupLayout = new QVBoxLayout(markupPanel);
+    markupLayout->setContentsMargins(0, 0, 0, 0);
+    markupLayout->addWidget(buildToolBar(QStringLiteral("tbMarkup"), markupPanel));
+    synEdit = scintilla(markupPanel, "synEdit");
+    markupLayout->addWidget(synEdit);
+    ctdSplit->addWidget(sectionsPanel);
+    ctdSplit->addWidget(markupPanel);
+    ctdSplit->setSizes({250, 873});
+    pgCTDEditor->layout()->addWidget(ctdSplit);
+
+    QWidget* pgWrenText = page("pgWrenText");
+    memWrenText = scintilla(pgWrenText, "memWrenText");
+    pgWrenText->layout()->addWidget(memWrenText);
+
+    QWidget* pgCodeEditor = page("pgCodeEditor");
+    synCode = scintilla(pgCodeEditor, "synCode");
+    pgCodeEditor->layout()->addWidget(synCode);
+
+    QWidget* pgBoiler = page("pgBoiler");
+    spltBoiler = new QSplitter(Qt::Horizontal, pgBoiler);
+    spltBoiler->setObjectName(QStringLiteral("spltBoiler"));
+    pnlBoiler = new QWidget(spltBoiler);
+    pnlBoiler->setObjectName(QStringLiteral("pnlBoiler"));
+    auto* boilerLayout = new QVBoxLayout(pnlBoiler);
+    boilerLayout->setContentsMargins(0, 0, 0, 0);
+    boilerLayout->addWidget(buildToolBar(QStringLiteral("tbBoiler"), pnlBoiler));
+    lbBoiler = new QListWidget(pnlBoiler);
+    lbBoiler->setObjectName(QStringLiteral("lbBoiler"));
+    boilerLayout->addWidget(lbBoiler);
+    memBoiler = scintilla(spltBoiler, "memBoiler");
+    spltBoiler->addWidget(pnlBoiler);
+    spltBoiler->addWidget(memBoiler);
+    spltBoiler->setSizes({225, 898});
+    connect(spltBoiler, &QSplitter::splitterMoved, this, [this] { FBoilerWidth = spltBoiler->sizes().value(0); });
+    pgBoiler->layout()->addWidget(spltBoiler);
+
+    for (int i = 6; i <= 8; ++i)
+        nbEditors->addWidget(new QWidget);
+
+    ConfigureMemo(memEdit, true);
+    ConfigureMemo(memWrenText, true);
+    ConfigureMemo(memBoiler, false);
+    ConfigureSourceEditor(synEdit, 120);
+    SetHighlighter(synEdit, 1);
+    ConfigureSourceEditor(synCode);
+    rtfEdit->setAcceptRichText(true);
+
+    // The window's shortcuts that Scintilla would otherwise keep for itself.
+    QList<QKeySequence> owned;
+    for (QAction* a : std::as_const(m_actions))
+        if (!a->shortcut().isEmpty())
+            owned << a->shortcut();
+    for (const TSharedKey& key : SharedKeys())
+        owned << QKeySequence(key.Keys);
+    for (QsciScintilla* e : {memEdit, synEdit, memWrenText, synCode, memBoiler})
+        ReleaseKeys(e, owned);
+
+    m_pages[0] = MakeScintillaPage(memEdit);
+    m_pages[1] = MakeRichPage(rtfEdit);
+    m_pages[2] = MakeScintillaPage(synEdit);
+    m_pages[3] = MakeScintillaPage(memWrenText);
+    m_pages[4] = MakeScintillaPage(synCode);
+    m_pages[5] = MakeScintillaPage(memBoiler);
+
+    // Any edit marks the document modified.
+    for (QsciScintilla* e : {memEdit, synEdit, memWrenText, synCode, memBoiler})
+        connect(e, &QsciScintilla::modificationChanged, this, [this](bool m) { if (m) FModified = true; });
+    connect(rtfEdit->document(), &QTextDocument::modificationChanged, this, [this](bool m) { if (m) FModified = true; });
+}
+
+void TfrmMain::buildProjectPane()
+{
+    pnlProject = new QWidget;
+    pnlProject->setObjectName(QStringLiteral("pnlProject"));
+    pnlProject->setMinimumWidth(260);
+    auto* layout = new QVBoxLayout(pnlProject);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header(pnlProject, stProject, btnCloseProjectPane, QStringLiteral("Project Pane"),
+                             QStringLiteral("stProject"), QStringLiteral("btnCloseProjectPane")));
+    connect(btnCloseProjectPane, &QToolButton::clicked, this, &TfrmMain::btnCloseProjectPaneClick);
+
+    pcProject = new QTabWidget(pnlProject);
+    pcProject->setObjectName(QStringLiteral("pcProject"));
+    pcProject->setTabPosition(QTabWidget::South);
+    layout->addWidget(pcProject, 1);
+
+    tsProject = new QWidget;
+    tsProject->setObjectName(QStringLiteral("tsProject"));
+    auto* projectLayout = new QVBoxLayout(tsProject);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    QToolBar* tbProject = buildToolBar(QStringLiteral("tbProject"), tsProject);
+    if (auto* b = tbProject->findChild<QToolButton*>(QStringLiteral("btnProjectNew"))) {
+        b->setIcon(themeIcon("project-development-new-template"));
+        b->setMenu(Popup(QStringLiteral("popProjectNew")));
+        b->setPopupMode(QToolButton::InstantPopup);
+    }
+    if (auto* b = qobject_cast<QToolButton*>(tbProject->widgetForAction(Action(QStringLiteral("actProjectOpen"))))) {
+        b->setMenu(Popup(QStringLiteral("popProjMRU")));
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    for (const char* name : {"ToolButton31", "ToolButton32"})
+        if (auto* b = tbProject->findChild<QToolButton*>(QString::fromLatin1(name)))
+            b->setIcon(themeIcon(name[11] == '1' ? "list-add" : "document-edit"));
+    projectLayout->addWidget(tbProject);
+    nbProjectType = new QStackedWidget(tsProject);
+    nbProjectType->setObjectName(QStringLiteral("nbProjectType"));
+    auto* pgProject = new QWidget;
+    pgProject->setObjectName(QStringLiteral("pgProject"));
+    lvProject = reportList(pgProject, "lvProject", {"Filename", "Type", "Path"}, {150, 100, 250});
+    lvProject->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvProject->setSortingEnabled(true);
+    (new QVBoxLayout(pgProject))->addWidget(lvProject);
+    auto* pgFolio = new QWidget;
+    pgFolio->setObjectName(QStringLiteral("pgFolio"));
+    lvFolio = reportList(pgFolio, "lvFolio", {"Chapter"}, {284});
+    (new QVBoxLayout(pgFolio))->addWidget(lvFolio);
+    nbProjectType->addWidget(pgProject);
+    nbProjectType->addWidget(pgFolio);
+    for (int i = 2; i <= 4; ++i)
+        nbProjectType->addWidget(new QWidget);
+    projectLayout->addWidget(nbProjectType, 1);
+    pcProject->addTab(tsProject, themeIcon("folder-documents"), QString());
+
+    tsSearch = new QWidget;
+    tsSearch->setObjectName(QStringLiteral("tsSearch"));
+    auto* searchLayout = new QVBoxLayout(tsSearch);
+    auto* options = new QGroupBox(QStringLiteral("Search Options : "), tsSearch);
+    auto* optionsLayout = new QVBoxLayout(options);
+    txtSimpleSearch = new QLineEdit(options);
+    txtSimpleSearch->setObjectName(QStringLiteral("txtSimpleSearch"));
+    txtSimpleSearch->addAction(themeIcon("edit-find"), QLineEdit::TrailingPosition);
+    cboSearchOptions = new QComboBox(options);
+    cboSearchOptions->setObjectName(QStringLiteral("cboSearchOptions"));
+    cboSearchOptions->addItems({QStringLiteral("Search Current File"), QStringLiteral("Search Entire Project")});
+    chkIgnoreCase = new QCheckBox(QStringLiteral("Ignore Case ? "), options);
+    chkIgnoreCase->setObjectName(QStringLiteral("chkIgnoreCase"));
+    optionsLayout->addWidget(txtSimpleSearch);
+    optionsLayout->addWidget(cboSearchOptions);
+    optionsLayout->addWidget(new QLabel(QStringLiteral("This searches only plain text types : "), options));
+    optionsLayout->addWidget(chkIgnoreCase);
+    searchLayout->addWidget(options);
+    lvSearch = reportList(tsSearch, "lvSearch", {"File", "Pos", "Search Term"}, {150, 50, 84});
+    lvSearch->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    searchLayout->addWidget(lvSearch, 1);
+    pcProject->addTab(tsSearch, themeIcon("edit-find"), QString());
+
+    tsSnips = new QWidget;
+    tsSnips->setObjectName(QStringLiteral("tsSnips"));
+    auto* snipsLayout = new QVBoxLayout(tsSnips);
+    snipsLayout->setContentsMargins(0, 0, 0, 0);
+    QToolBar* tbSnips = buildToolBar(QStringLiteral("tbSnips"), tsSnips);
+    for (const auto& [name, icon] : {std::pair{"ToolButton26", "list-add"}, std::pair{"btnEditSnip", "document-edit"},
+                                     std::pair{"ToolButton41", "list-remove"}})
+        if (auto* b = tbSnips->findChild<QToolButton*>(QString::fromLatin1(name)))
+            b->setIcon(themeIcon(icon));
+    snipsLayout->addWidget(tbSnips);
+    lvSnips = reportList(tsSnips, "lvSnips", {"Name", "Filename"}, {284, 0});
+    lvSnips->setColumnHidden(1, true);
+    snipsLayout->addWidget(lvSnips, 1);
+    pcProject->addTab(tsSnips, themeIcon("insert-text"), QString());
+
+    tsBrowser = new QWidget;
+    tsBrowser->setObjectName(QStringLiteral("tsBrowser"));
+    auto* browserLayout = new QVBoxLayout(tsBrowser);
+    cboDrives = new QComboBox(tsBrowser);
+    cboDrives->setObjectName(QStringLiteral("cboDrives"));
+    cboDrives->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 22px; }"));
+    cboFilter = new QComboBox(tsBrowser);
+    cboFilter->setObjectName(QStringLiteral("cboFilter"));
+    cboFilter->addItems(FilterToQt(QString::fromLatin1(kKnownTypesFilter)));
+    auto* browserSplit = new QSplitter(Qt::Vertical, tsBrowser);
+    tvShell = new QTreeView(browserSplit);
+    tvShell->setObjectName(QStringLiteral("tvShell"));
+    lvFiles = new QTreeView(browserSplit);
+    lvFiles->setObjectName(QStringLiteral("lvFiles"));
+    browserLayout->addWidget(cboDrives);
+    browserLayout->addWidget(cboFilter);
+    browserLayout->addWidget(browserSplit, 1);
+    pcProject->addTab(tsBrowser, themeIcon("folder-open"), QString());
+
+    pnlProject->hide();
+}
+
+void TfrmMain::buildSearchPane()
+{
+    pnlSearch = new QWidget;
+    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    auto* layout = new QVBoxLayout(pnlSearch);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header(pnlSearch, stSearchPane, btnCloseSearch, QStringLiteral("Global Search / Output Log"),
+                             QStringLiteral("stSearchPane"), QStringLiteral("btnCloseSearch")));
+    connect(btnCloseSearch, &QToolButton::clicked, this, &TfrmMain::btnCloseSearchClick);
+
+    pcSearchPane = new QTabWidget(pnlSearch);
+    pcSearchPane->setObjectName(QStringLiteral("pcSearchPane"));
+    layout->addWidget(pcSearchPane, 1);
+
+    auto* tsGlobalSearch = new QWidget;
+    tsGlobalSearch->setObjectName(QStringLiteral("tsGlobalSearch"));
+    auto* globalLayout = new QVBoxLayout(tsGlobalSearch);
+    auto* row = new QHBoxLayout;
+    deGlobalSearch = new QLineEdit(tsGlobalSearch);
+    deGlobalSearch->setObjectName(QStringLiteral("deGlobalSearch"));
+    deGlobalSearch->addAction(themeIcon("folder-open"), QLineEdit::TrailingPosition)
+        ->setToolTip(QStringLiteral("Click to set directory"));
+    txtGlobalFind = new QLineEdit(tsGlobalSearch);
+    txtGlobalFind->setObjectName(QStringLiteral("txtGlobalFind"));
+    txtGlobalFind->setToolTip(QStringLiteral("Plain text types searching only"));
+    txtGlobalFind->addAction(themeIcon("edit-find"), QLineEdit::TrailingPosition)
+        ->setToolTip(QStringLiteral("Click to search, plain text types only!"));
+    chkGlobalIgnoreCase = new QCheckBox(QStringLiteral("Ignore Case ? "), tsGlobalSearch);
+    chkGlobalIgnoreCase->setObjectName(QStringLiteral("chkGlobalIgnoreCase"));
+    chkGlobalRecurse = new QCheckBox(QStringLiteral("Search Recursively ? "), tsGlobalSearch);
+    chkGlobalRecurse->setObjectName(QStringLiteral("chkGlobalRecurse"));
+    row->addWidget(deGlobalSearch, 1);
+    row->addWidget(txtGlobalFind, 1);
+    row->addWidget(chkGlobalIgnoreCase);
+    row->addWidget(chkGlobalRecurse);
+    globalLayout->addLayout(row);
+    lvGlobalSearch = reportList(tsGlobalSearch, "lvGlobalSearch", {"File", "Pos", "Search Term"}, {150, 50, 618});
+    lvGlobalSearch->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    globalLayout->addWidget(lvGlobalSearch, 1);
+    pcSearchPane->addTab(tsGlobalSearch, QStringLiteral("&Global Search"));
+
+    auto* tsOutput = new QWidget;
+    tsOutput->setObjectName(QStringLiteral("tsOutput"));
+    auto* outputLayout = new QVBoxLayout(tsOutput);
+    outputLayout->setContentsMargins(0, 0, 0, 0);
+    QToolBar* tbOutput = buildToolBar(QStringLiteral("tbOutput"), tsOutput);
+    if (auto* b = tbOutput->findChild<QToolButton*>(QStringLiteral("btnClearOutput"))) {
+        b->setIcon(themeIcon("edit-clear-all"));
+        connect(b, &QToolButton::clicked, this, &TfrmMain::btnClearOutputClick);
+    }
+    if (auto* b = tbOutput->findChild<QToolButton*>(QStringLiteral("btnSaveOutput"))) {
+        b->setIcon(themeIcon("document-save"));
+        connect(b, &QToolButton::clicked, this, &TfrmMain::btnSaveOutputClick);
+    }
+    outputLayout->addWidget(tbOutput);
+    lbOutput = new QListWidget(tsOutput);
+    lbOutput->setObjectName(QStringLiteral("lbOutput"));
+    lbOutput->setFont(QFont(QStringLiteral("Courier New")));
+    outputLayout->addWidget(lbOutput, 1);
+    pcSearchPane->addTab(tsOutput, QStringLiteral("Output/Log"));
+
+    pnlSearch->hide();
+}
+
+void TfrmMain::buildStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("sbar"));
+    const int widths[7] = {75, 75, 100, 600, 150, 150, 150};
+    const char* texts[7] = {"COL: 00", "Row: 00", "MODIFIED", "Filename", "Current: 00,000", "Goal: 00,000", ""};
+    for (int i = 0; i < 7; ++i) {
+        auto* panel = new QLabel(QString::fromLatin1(texts[i]), statusBar());
+        panel->setObjectName(QStringLiteral("sbarPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        panel->setAlignment(i < 3 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        statusBar()->addWidget(panel, i == 3 ? 1 : 0);
+        sbarPanels[i] = panel;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editors and pages
+
+TEditorPage* TfrmMain::Page(int index) const
+{
+    return index >= 0 && index < int(m_pages.size()) ? m_pages[index].get() : nullptr;
+}
+
+int TfrmMain::ShownPage() const
+{
+    return nbEditors->currentIndex();
+}
+
+void TfrmMain::ShowPage(int index)
+{
+    nbEditors->setCurrentIndex(index);
+    applySharedShortcuts();
+}
+
+TEditorPage* TfrmMain::ActivePage() const
+{
+    return Page(ShownPage());
+}
+
+void TfrmMain::GetActiveCaretPos(int& col, int& line) const
+{
+    col = line = 0;
+    const int page = ShownPage();
+    TEditorPage* editor = ActivePage();
+    if (!editor)
+        return;
+    editor->CaretLineCol(line, col);
+    if (page == 2 || page == 4) {
+        ++line;
+        ++col;
+    }
+}
+
+qint32 TfrmMain::CountWords()
+{
+    TEditorPage* editor = ActivePage();
+    if (!editor) {
+        m_countedPage = -1;
+        return 0;
+    }
+    const auto line = [editor](int i) { return editor->LineText(i); };
+    int first = 0, last = 0, delta = 0;
+    const bool changed = editor->TakeChangedLines(first, last, delta);
+    if (m_countedPage != ShownPage() || m_counter.LineCount() == 0) {
+        m_counter.Reset(editor->LineCount(), line);
+        m_countedPage = ShownPage();
+    } else if (changed) {
+        m_counter.Update(first, last, editor->LineCount(), line);
+    }
+    return qint32(std::min<qint64>(m_counter.Total(), std::numeric_limits<qint32>::max()));
+}
+
+void TfrmMain::SetActiveSelText(const QString& text)
+{
+    if (TEditorPage* editor = ActivePage())
+        editor->SetSelText(text);
+}
+
+void TfrmMain::applyEditorFont()
+{
+    const QColor colour = QColor(int(FEditorFontColor & 0xFF), int((FEditorFontColor >> 8) & 0xFF),
+                                 int((FEditorFontColor >> 16) & 0xFF));
+    for (const auto& page : m_pages)
+        page->SetEditorFont(FEditorFont, colour);
+}
+
+void TfrmMain::setHighlighter(int tag)
+{
+    SetHighlighter(synCode, tag);
+}
+
+// The owner of each shared key follows where the user works; see SharedShortcuts.
+void TfrmMain::applySharedShortcuts()
+{
+    if (!m_pages[0])
+        return;   // not built yet
+    TShortcutContext c;
+    c.Page = ShownPage();
+    c.ProjectOpen = !FProjectFile.isEmpty();
+    QWidget* focus = QApplication::focusWidget();
+    c.FocusInProjectPane = focus && pnlProject && pnlProject->isAncestorOf(focus);
+    const QString p = LowerExt(FProjectFile);
+    c.FolioMarkup = (c.ProjectOpen && p == QLatin1String(".folio")) || LowerExt(FFileName) == QLatin1String(".ctd");
+    TEditorPage* editor = ActivePage();
+    c.HasSelection = editor && editor->SelLength() > 0;
+    for (const TSharedKey& key : SharedKeys()) {
+        const QString owner = SharedKeyOwner(key, c);
+        for (const QString& name : key.Commands) {
+            QAction* a = Action(name);
+            const QKeySequence wanted = name == owner ? QKeySequence(key.Keys) : QKeySequence();
+            if (a->shortcut() != wanted)
+                a->setShortcut(wanted);
+        }
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and shut-down
+
+void TfrmMain::FormCreate()
+{
+    FRichFormatting = true;
+    FCurrentBoiler = -1;
+    FCurrentChapter = -1;
+    pcProject->setCurrentIndex(0);
+    nbProjectType->setCurrentIndex(0);
+    pcSearchPane->setCurrentIndex(0);
+
+    const QString appData = AddTrailingBackslash(GetShellFolder(QStringLiteral("AppData")));
+    const QString settingsFolder = appData + QStringLiteral("Wren/");
+    FSnipsFolder = appData + QStringLiteral("Penwell/Snips/");
+    FTemplatesFolder = appData + QStringLiteral("Penwell/Templates/");
+    for (const QString& folder : {settingsFolder, FSnipsFolder, FTemplatesFolder})
+        QDir().mkpath(folder);
+
+    FRichWrenText = false;
+
+    FDictionary.clear();
+    FDictionarySoundex.clear();
+    const QString dictionary = DataFileBesideExecutable(QStringLiteral(".dict"));
+    QFile dict(dictionary);
+    if (dict.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = dict.readAll().split('\n');
+        for (QByteArray word : lines) {
+            if (word.endsWith('\r'))
+                word.chop(1);
+            if (!word.isEmpty())
+                FDictionary << QString::fromUtf8(word);
+        }
+        FDictionary.sort(Qt::CaseInsensitive);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FDictionarySoundex.reserve(FDictionary.size());
+        for (const QString& word : std::as_const(FDictionary))
+            FDictionarySoundex << SoundexCode(word, 4);
+        QApplication::restoreOverrideCursor();
+    } else {
+        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Dictionary Missing"), this);
+        Action(QStringLiteral("actSelectionCheckWord"))->setEnabled(false);
+    }
+
+    FSettingsFile = settingsFolder + QStringLiteral("Wren.cfg");
+    FFirstShow = true;
+
+    TAppSettings s;
+    try {
+        TBigIniFile ini(FSettingsFile);
+        s = ReadAppSettings(ini, DataFileBesideExecutable(QStringLiteral(".wav")));
+    } catch (const EIniIOError& e) {
+        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), e.Message, this);
+        s.GoalSound = DataFileBesideExecutable(QStringLiteral(".wav"));
+    }
+    applySettings(s);
+
+    for (QsciScintilla* memo : {memEdit, memWrenText, memBoiler})
+        ApplyWordWrap(memo, FWordWrap);
+    rtfEdit->setLineWrapMode(FWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    Action(QStringLiteral("actSettingsWordWrap"))->setChecked(FWordWrap);
+    applyEditorFont();
+
+    FGoalReached = false;
+    FModified = false;
+    for (const auto& page : m_pages)
+        page->SetModified(false);
+
+    cboDrives->clear();
+    cboDrives->addItems(ListDrives());
+}
+
+void TfrmMain::applySettings(const TAppSettings& s)
+{
+    FGoalSound = s.GoalSound;
+    FPlaySoundOnGoal = s.PlaySoundOnGoal;
+    FShowNotificationOnGoal = s.ShowNotificationOnGoal;
+    FShowAlertOnGoal = s.ShowAlertOnGoal;
+    FLastFile = s.LastFile;
+    FWordWrap = s.WordWrap;
+    FEditorFont = QFont(s.FontName);
+    FEditorFont.setPointSize(s.FontSize > 0 ? s.FontSize : 10);
+    FEditorFontColor = s.FontColor;
+    FAutoSaveEnabled = s.AutoSaveEnabled;
+    Action(QStringLiteral("actSettingsAutoSaveToggle"))->setChecked(FAutoSaveEnabled);
+    // An interval outside the dialog's range would make the timer useless or fire constantly.
+    FAutoSaveInterval = std::clamp(s.AutoSaveInterval, 1, 360);
+    tmrAutoSave->setInterval(FAutoSaveInterval * 60000);
+    if (FAutoSaveEnabled)
+        tmrAutoSave->start();
+    else
+        tmrAutoSave->stop();
+    Action(QStringLiteral("actViewRibbon"))->setChecked(s.ViewRibbon);
+    FBoilerWidth = std::max(s.BoilerWidth, 0);
+    spltBoiler->setSizes({FBoilerWidth, std::max(1, width() - FBoilerWidth)});
+    move(s.Left, s.Top);
+    pnlProject->setVisible(s.ProjectPane);
+    pnlSearch->setVisible(s.SearchPane);
+    FProofEXE = s.ProofEXE;
+    tbMain->setVisible(s.ViewRibbon);
+}
+
+TAppSettings TfrmMain::currentSettings() const
+{
+    TAppSettings s;
+    s.GoalSound = FGoalSound;
+    s.PlaySoundOnGoal = FPlaySoundOnGoal;
+    s.ShowNotificationOnGoal = FShowNotificationOnGoal;
+    s.ShowAlertOnGoal = FShowAlertOnGoal;
+    s.LastFile = FLastFile;
+    s.WordWrap = FWordWrap;
+    s.FontName = FEditorFont.family();
+    s.FontColor = FEditorFontColor;
+    s.FontSize = FEditorFont.pointSize();
+    s.AutoSaveEnabled = FAutoSaveEnabled;
+    s.BoilerWidth = FBoilerWidth;
+    s.AutoSaveInterval = FAutoSaveInterval;
+    const QRect frame = frameGeometry();
+    s.Top = frame.top();
+    s.Left = frame.left();
+    s.ProjectPane = Action(QStringLiteral("actViewProjectPane"))->isChecked();
+    s.SearchPane = Action(QStringLiteral("actViewSearchPane"))->isChecked();
+    s.ProofEXE = FProofEXE;
+    s.ViewRibbon = Action(QStringLiteral("actViewRibbon"))->isChecked();
+    return s;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    if (!FFirstShow)
+        return;
+    FFirstShow = false;
+    {
+        TBigIniFile ini(FSettingsFile);
+        if (ini.ReadInteger("Penwell", "Top", -1) == -1) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else if (ini.ReadBool("Penwell", "Max", false)) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+            resize(ini.ReadInteger("Penwell", "Width", width()), ini.ReadInteger("Penwell", "Height", height()));
+        }
+    }
+    if (!FCommandLineFile.isEmpty()) {
+        const QString ext = LowerExt(FCommandLineFile);
+        if (ext == QLatin1String(".penwell") || ext == QLatin1String(".folio")) {
+            LoadProject(FCommandLineFile);
+        } else {
+            OpenDocument(FCommandLineFile);
+            FLastFile = FCommandLineFile;
+        }
+        return;
+    }
+    if (!FLastFile.isEmpty() && QFileInfo::exists(FLastFile) &&
+        AskYesNo(m_platform.Modal, QStringLiteral("Open last opened file?\n\r") + QFileInfo(FLastFile).fileName(),
+                 this) == mrYes) {
+        OpenDocument(FLastFile);
+        return;
+    }
+    actFileNewTextDocumentExecute();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::FormClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    tmrUpdate->stop();
+    tmrAutoSave->stop();
+    AskSaveModified();
+    CheckProjectModified();
+    const TWindowShape shape = isMinimized() ? TWindowShape::Minimized
+                             : isMaximized() ? TWindowShape::Maximized
+                                             : TWindowShape::Normal;
+    try {
+        TBigIniFile ini(FSettingsFile);
+        WriteAppSettings(ini, currentSettings(), shape, width(), height());
+        ini.UpdateFile();
+    } catch (const EIniIOError& e) {
+        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), e.Message, this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh and auto-save
+
+void TfrmMain::tmrUpdateTimer()
+{
+    TRefreshInput in;
+    in.FileName = FFileName;
+    in.Modified = FModified;
+    in.ProjectFile = FProjectFile;
+    in.ProjectModified = FProjectModified;
+    in.Page = ShownPage();
+    GetActiveCaretPos(in.CaretCol, in.CaretLine);
+    in.SearchPaneVisible = !pnlSearch->isHidden();
+    in.ProjectPaneVisible = !pnlProject->isHidden();
+    in.ProjectTab = pcProject->currentIndex();
+    in.SearchTab = pcSearchPane->currentIndex();
+
+    tmrUpdate->stop();
+
+    FWordCount = CountWords();
+    in.WordCount = FWordCount;
+    in.WordGoal = FWordGoal;
+    const TRefreshOutput out = ComputeRefresh(in);
+    if (windowTitle() != out.Title)
+        setWindowTitle(out.Title);
+    // The desktop's task bar shows the window title; the short name is kept for the tray.
+    setProperty("AppTitle", out.AppTitle);
+    for (int i = 0; i < 7; ++i)
+        if (sbarPanels[i]->text() != out.Panels[i])
+            sbarPanels[i]->setText(out.Panels[i]);
+
+    if (GoalAlertDue(FGoalReached, FWordCount, FWordGoal)) {
+        FGoalReached = true;
+        if (FShowNotificationOnGoal)
+            m_platform.Tray.Notice(QStringLiteral("Penwell"), QStringLiteral("You have reached your goal!"));
+        if (FPlaySoundOnGoal && QFile::exists(FGoalSound))
+            m_platform.Sound.PlayWav(FGoalSound);
+        if (FShowAlertOnGoal)
+            ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("You have reached your goal!"), this);
+    }
+
+    MainMenuOf(QStringLiteral("mnuHighlighter"))->menuAction()->setVisible(out.HighlighterMenuVisible);
+    if (out.CTDMenuVisible)
+        MainMenuOf(QStringLiteral("mnuCTD"))->menuAction()->setVisible(*out.CTDMenuVisible);
+    if (out.BoilerMenuVisible)
+        MainMenuOf(QStringLiteral("mnuBoiler"))->menuAction()->setVisible(*out.BoilerMenuVisible);
+    if (out.FormatMenuVisible)
+        MainMenuOf(QStringLiteral("mnuFormat"))->menuAction()->setVisible(*out.FormatMenuVisible);
+
+    for (const char* name : {"actProjectSave", "actProjectAdd", "actProjectEdit", "actProjectDelete",
+                             "actProjectProperties"})
+        Action(QString::fromLatin1(name))->setEnabled(out.ProjectCommandsEnabled);
+    Action(QStringLiteral("actViewSearchPane"))->setChecked(out.ViewSearchChecked);
+    Action(QStringLiteral("actViewProjectPane"))->setChecked(out.ViewProjectChecked);
+
+    if (out.SearchPartsEnabled) {
+        pnlSearch->setEnabled(*out.SearchPartsEnabled);
+        tsSearch->setEnabled(*out.SearchPartsEnabled);
+        tsBrowser->setEnabled(*out.SearchPartsEnabled);
+    }
+    if (out.FolioToolbar) {
+        tbFolio->setVisible(*out.FolioToolbar);
+        tbFolio->setEnabled(*out.FolioToolbar);
+    }
+    for (const char* name : {"actFolioTitle", "actFolioScene", "actFolioH1", "actFolioH2", "actFolioH3",
+                             "actFolioH4", "actFolioSpeech", "actFolioThought"})
+        Action(QString::fromLatin1(name))->setEnabled(out.FolioMarkupEnabled);
+    Action(QStringLiteral("actFolioExternalEdit"))->setEnabled(out.ExternalEditEnabled);
+    pcProject->setTabVisible(1, tsSearch->isEnabled());
+    pcProject->setTabVisible(3, tsBrowser->isEnabled());
+    if (out.HideSearchPane)
+        pnlSearch->hide();
+
+    stProject->setText(out.ProjectCaption);
+    stSearchPane->setText(out.SearchCaption);
+    applySharedShortcuts();
+    tmrUpdate->start();
+}
+
+void TfrmMain::tmrAutoSaveTimer()
+{
+    if (FFileName.isEmpty())
+        return;
+    if (SaveDocument(FFileName))
+        ShowTrayNotice(QFileInfo(FFileName).fileName() + QStringLiteral("\nAuto Saved!"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notices, the output log and recent files
+
+void TfrmMain::AddOutputLine(const QString& line)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    QString stamp = locale.toString(now.date(), QLocale::ShortFormat);
+    if (now.time() != QTime(0, 0)) {
+        // The long time format without its time-zone name.
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        format.remove(QLatin1Char('t')).remove(QStringLiteral("  "));
+        stamp += QLatin1Char(' ') + now.time().toString(format.trimmed());
+    }
+    lbOutput->insertItem(0, stamp + QStringLiteral(" : ") + line);
+}
+
+void TfrmMain::ShowTrayNotice(const QString& message)
+{
+    m_platform.Tray.Notice(QStringLiteral("Penwell"), message);
+}
+
+void TfrmMain::AddRecentFile(const QString& path)
+{
+    AddRecent(FSettingsFile, QStringLiteral("Penwell_MRU"), path);
+}
+
+void TfrmMain::AddRecentProject(const QString& path)
+{
+    AddRecent(FSettingsFile, QStringLiteral("Penwell_Proj_MRU"), path);
+}
+
+void TfrmMain::fillRecentMenu(QMenu* menu, const QString& section, bool projects)
+{
+    menu->clear();
+    for (const QString& path : ReadRecent(FSettingsFile, section)) {
+        const bool folio = LowerExt(path) == QLatin1String(".folio");
+        QAction* item = menu->addAction(themeIcon(!projects ? "text-x-generic" : folio ? "folder-documents"
+                                                                                        : "project-development"),
+                                        path);
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        if (projects)
+            connect(item, &QAction::triggered, this, [this, path] { mnuProjectItemClick(path); });
+        else
+            connect(item, &QAction::triggered, this, [this, path] { mnuOpenItemClick(path); });
+    }
+}
+
+void TfrmMain::popOpenMRUPopup()
+{
+    fillRecentMenu(Popup(QStringLiteral("popOpenMRU")), QStringLiteral("Penwell_MRU"), false);
+}
+
+void TfrmMain::popProjMRUPopup()
+{
+    fillRecentMenu(Popup(QStringLiteral("popProjMRU")), QStringLiteral("Penwell_Proj_MRU"), true);
+}
+
+void TfrmMain::mnuOpenItemClick(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        OpenDocument(path);
+}
+
+void TfrmMain::mnuProjectItemClick(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        LoadProject(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panes and the output log
+
+void TfrmMain::btnCloseProjectPaneClick()
+{
+    pnlProject->hide();
+}
+
+void TfrmMain::btnCloseSearchClick()
+{
+    pnlSearch->hide();
+}
+
+void TfrmMain::btnClearOutputClick()
+{
+    if (AskYesNo(m_platform.Modal, QStringLiteral("Are you sure?"), this) == mrYes)
+        lbOutput->clear();
+}
+
+void TfrmMain::btnSaveOutputClick()
+{
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Export Output Log to...");
+    o.Filter = QStringLiteral("Plain Text Files|*.txt;*.log");
+    o.DefaultExt = QStringLiteral(".log");
+    const QString path = PromptSaveFile(m_platform.Modal, this, o);
+    if (path.isEmpty())
+        return;
+    QByteArray text;
+    for (int i = 0; i < lbOutput->count(); ++i)
+        text += lbOutput->item(i)->text().toUtf8() + "\r\n";
+    QString error;
+    if (!WriteFileSafely(path, text, &error))
+        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), error, this);
 }

@@ -66,7 +66,13 @@ public:
 class TSystemTray : public TTrayService {
 public:
     // Without a system tray, notices go to `fallback` (a line in the window) instead.
-    TSystemTray(QSystemTrayIcon* icon, std::function<void(const QString&)> fallback);
+    TSystemTray(QSystemTrayIcon* icon = nullptr, std::function<void(const QString&)> fallback = {});
+    // The window creates the icon after the services: it attaches it here.
+    void Attach(QSystemTrayIcon* icon, std::function<void(const QString&)> fallback)
+    {
+        m_icon = icon;
+        m_fallback = std::move(fallback);
+    }
     void Notice(const QString& title, const QString& text) override;
 
 private:

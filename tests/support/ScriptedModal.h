@@ -26,6 +26,7 @@ public:
         return *this;
     }
     int Pending() const { return int(m_script.size()); }
+    void ClearScript() { m_script.clear(); }
 
     int Exec(QDialog& dialog) override
     {

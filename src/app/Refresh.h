@@ -1,0 +1,47 @@
+#pragma once
+
+// What the refresh tick shows, computed from a snapshot of the window's state, so that the
+// rules can be checked without a window.
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace penwell {
+
+struct TRefreshInput {
+    QString FileName;
+    bool Modified = false;
+    QString ProjectFile;
+    bool ProjectModified = false;
+    int Page = 0;                  // shown page of nbEditors
+    int CaretCol = 0, CaretLine = 0;
+    qint32 WordCount = 0, WordGoal = 0;
+    bool SearchPaneVisible = false, ProjectPaneVisible = false;
+    int ProjectTab = 0, SearchTab = 0;
+};
+
+struct TRefreshOutput {
+    QString Title, AppTitle;
+    std::array<QString, 7> Panels;
+    bool HighlighterMenuVisible = false;
+    // Empty: the control keeps its last state.
+    std::optional<bool> CTDMenuVisible, BoilerMenuVisible, FormatMenuVisible;
+    bool ProjectCommandsEnabled = false;
+    bool ViewSearchChecked = false, ViewProjectChecked = false;
+    std::optional<bool> SearchPartsEnabled;   // pnlSearch, tsSearch, tsBrowser
+    std::optional<bool> FolioToolbar;          // tbFolio shown and enabled
+    bool FolioMarkupEnabled = false, ExternalEditEnabled = false;
+    bool HideSearchPane = false;
+    QString ProjectCaption, SearchCaption;
+};
+
+TRefreshOutput ComputeRefresh(const TRefreshInput& in);
+
+// Lower-cased extension with its dot ("" when none).
+QString LowerExt(const QString& path);
+
+// The goal check: true when the alerts are due now (the caller then sets the reached flag).
+bool GoalAlertDue(bool reached, qint32 count, qint32 goal);
+
+} // namespace penwell

@@ -1,0 +1,316 @@
+// The command handlers: short forwards to the code that owns each command.
+
+#include "uMain.h"
+
+#include "uAsk.h"
+#include "uCalcDialogs.h"
+#include "uDesktop.h"
+#include "uModal.h"
+#include "uRibbon.h"
+#include "uWarning.h"
+#include "udlgGoto.h"
+#include "EditorSetup.h"
+#include "Highlighters.h"
+#include "uEditorPage.h"
+
+#include <QAction>
+#include <QFontDialog>
+#include <QLocale>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace penwell;
+
+// ---- Application and view ---------------------------------------------------------------------
+
+void TfrmMain::actApplicationExitExecute() { close(); }
+// The ribbon's "Settings" button opens its menu instead; the command itself does nothing.
+void TfrmMain::actApplicationSettingsExecute() {}
+
+void TfrmMain::actViewProjectPaneExecute()
+{
+    QAction* a = Action(QStringLiteral("actViewProjectPane"));
+    pnlProject->setVisible(a->isChecked());
+    pcProject->setCurrentIndex(0);
+}
+
+void TfrmMain::actViewSearchPaneExecute()
+{
+    pnlSearch->setVisible(Action(QStringLiteral("actViewSearchPane"))->isChecked());
+}
+
+void TfrmMain::actViewRibbonExecute()
+{
+    tbMain->setVisible(Action(QStringLiteral("actViewRibbon"))->isChecked());
+}
+
+// ---- Tools --------------------------------------------------------------------------------------
+
+void TfrmMain::actToolsCalculatorExecute()
+{
+    TfrmDLGCalculator dialog(this);
+    if (m_platform.Modal.Exec(dialog) != QDialog::Accepted)
+        return;
+    dialog.Press(QStringLiteral("="));   // an operation still pending counts, as OK does
+    SetActiveSelText(FormatCalculatorValue(dialog.Value()));
+}
+
+void TfrmMain::actToolsCalenderExecute()
+{
+    TfrmDLGCalendar dialog(this);
+    if (m_platform.Modal.Exec(dialog) == QDialog::Accepted)
+        SetActiveSelText(QLocale().toString(dialog.Date(), QLocale::ShortFormat));
+}
+
+// ---- Settings -----------------------------------------------------------------------------------
+
+void TfrmMain::actSettingsFontExecute()
+{
+    QFontDialog dialog(FEditorFont, this);
+    dialog.setObjectName(QStringLiteral("dlgFont"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (m_platform.Modal.Exec(dialog) != QDialog::Accepted)
+        return;
+    FEditorFont = dialog.selectedFont();
+    applyEditorFont();
+}
+
+void TfrmMain::actSettingsWordWrapExecute()
+{
+    FWordWrap = Action(QStringLiteral("actSettingsWordWrap"))->isChecked();
+    switch (ShownPage()) {
+    case 0: ApplyWordWrap(memEdit, FWordWrap); break;
+    case 1: rtfEdit->setLineWrapMode(FWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); break;
+    case 3: ApplyWordWrap(memWrenText, FWordWrap); break;
+    case 5: ApplyWordWrap(memBoiler, FWordWrap); break;
+    default: break;
+    }
+}
+
+void TfrmMain::actSettingsAutoSaveToggleExecute()
+{
+    FAutoSaveEnabled = Action(QStringLiteral("actSettingsAutoSaveToggle"))->isChecked();
+    ShowTrayNotice(FAutoSaveEnabled ? QStringLiteral("Auto Save Enabled") : QStringLiteral("Auto Save Disabled"));
+    if (FAutoSaveEnabled)
+        tmrAutoSave->start();
+    else
+        tmrAutoSave->stop();
+}
+
+void TfrmMain::actSettingsAutoSaveIntervalExecute()
+{
+    TfrmDLGGoto dialog(this);
+    dialog.Setup(QStringLiteral("Auto Save Interval"), QStringLiteral("Interval (Mins) : "), 1, 360, FAutoSaveInterval);
+    if (m_platform.Modal.Exec(dialog) != QDialog::Accepted)
+        return;
+    FAutoSaveInterval = dialog.seLine->value();
+    const bool running = tmrAutoSave->isActive();
+    tmrAutoSave->setInterval(FAutoSaveInterval * 60000);   // restarts the count when running
+    if (!running)
+        tmrAutoSave->stop();
+}
+
+// ---- Word count goal ----------------------------------------------------------------------------
+
+void TfrmMain::actWordCountAdd1000Execute()
+{
+    FWordGoal = qint32(std::min<qint64>(qint64(FWordGoal) + 1000, std::numeric_limits<qint32>::max()));
+    FGoalReached = false;
+}
+
+void TfrmMain::actWordCountSubtract1000Execute()
+{
+    FWordGoal = std::max(FWordGoal - 1000, 0);
+    FGoalReached = false;
+}
+
+// ---- Edit: the clipboard on the shown editor ----------------------------------------------------
+
+namespace {
+
+template <typename F>
+void onEditor(QWidget* widget, F f)
+{
+    if (auto* sci = qobject_cast<QsciScintilla*>(widget))
+        f(sci);
+    else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        f(rich);
+}
+
+} // namespace
+
+void TfrmMain::actEditCutExecute()
+{
+    if (TEditorPage* p = ActivePage())
+        onEditor(p->Widget(), [](auto* e) { e->cut(); });
+}
+
+void TfrmMain::actEditCopyExecute()
+{
+    if (TEditorPage* p = ActivePage())
+        onEditor(p->Widget(), [](auto* e) { e->copy(); });
+}
+
+void TfrmMain::actEditPasteExecute()
+{
+    if (TEditorPage* p = ActivePage())
+        onEditor(p->Widget(), [](auto* e) { e->paste(); });
+}
+
+void TfrmMain::actSelectAllExecute()
+{
+    if (TEditorPage* p = ActivePage())
+        p->SelectAll();
+}
+
+// ---- Highlighter commands share one handler ----------------------------------------------------
+
+#define PENWELL_HIGHLIGHTER(name, tag) void TfrmMain::name##Execute() { setHighlighter(tag); }
+PENWELL_HIGHLIGHTER(actHighlighterClear, 0)
+PENWELL_HIGHLIGHTER(actHighCTD, 1)
+PENWELL_HIGHLIGHTER(actHighC, 2)
+PENWELL_HIGHLIGHTER(actHighCS, 3)
+PENWELL_HIGHLIGHTER(actHighInno, 4)
+PENWELL_HIGHLIGHTER(actHighLUA, 5)
+PENWELL_HIGHLIGHTER(actHighPas, 6)
+PENWELL_HIGHLIGHTER(actHighFreePas, 7)
+PENWELL_HIGHLIGHTER(actHighBat, 8)
+PENWELL_HIGHLIGHTER(actHighCPP, 9)
+PENWELL_HIGHLIGHTER(actHighINI, 10)
+PENWELL_HIGHLIGHTER(actHighWren, 11)
+PENWELL_HIGHLIGHTER(actHighPasScript, 12)
+PENWELL_HIGHLIGHTER(actHighXML, 13)
+PENWELL_HIGHLIGHTER(actHighHTML, 14)
+#undef PENWELL_HIGHLIGHTER
+
+// ---- Documents and projects: the dispatcher and its file commands ------------------------------
+
+void TfrmMain::actFileNewTextDocumentExecute()
+{
+    if (!AskSaveModified())
+        return;
+    ShowPage(0);
+    memEdit->clear();
+    FFileName.clear();
+    FModified = false;
+    FGoalReached = false;
+    memEdit->setModified(false);
+}
+
+void TfrmMain::OpenDocument(const QString&) {}
+bool TfrmMain::SaveDocument(const QString&) { return false; }
+// Offers to save a modified document; true when the caller may go on.
+bool TfrmMain::AskSaveModified() { return true; }
+void TfrmMain::LoadProject(const QString&) {}
+bool TfrmMain::CheckProjectModified() { return true; }
+
+// ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
+
+#define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
+PENWELL_NOT_YET(actFileNewRTFDocument)
+PENWELL_NOT_YET(actFileNewPenwellDocument)
+PENWELL_NOT_YET(actFileNewPenwellRichDocument)
+PENWELL_NOT_YET(actFileNewCTDDocument)
+PENWELL_NOT_YET(actFileNewSourceCodeDocument)
+PENWELL_NOT_YET(actFileOpen)
+PENWELL_NOT_YET(actFileSave)
+PENWELL_NOT_YET(actFileSaveAs)
+PENWELL_NOT_YET(actFileExport)
+PENWELL_NOT_YET(actFileProperties)
+PENWELL_NOT_YET(actFileNewBoilerPlate)
+PENWELL_NOT_YET(actSearchFind)
+PENWELL_NOT_YET(actSearchFindAndReplace)
+PENWELL_NOT_YET(actSearchFindAgain)
+PENWELL_NOT_YET(actSearchWikipedia)
+PENWELL_NOT_YET(actSearchGoogle)
+PENWELL_NOT_YET(actSearchGoogleImages)
+PENWELL_NOT_YET(actSearchReplaceInSelection)
+PENWELL_NOT_YET(actHelpAbout)
+PENWELL_NOT_YET(actHelpAboutWren)
+PENWELL_NOT_YET(actWordCountSetTarget)
+PENWELL_NOT_YET(actWordCountViewProgress)
+PENWELL_NOT_YET(actWordCountAlertOptions)
+PENWELL_NOT_YET(actSettingsProofEXE)
+PENWELL_NOT_YET(actToolsGoto)
+PENWELL_NOT_YET(actToolsCustomize)
+PENWELL_NOT_YET(actSelectionRemoveBlankLines)
+PENWELL_NOT_YET(actSelectionTrimLeft)
+PENWELL_NOT_YET(actSelectionTrimAll)
+PENWELL_NOT_YET(actSelectionTrimRight)
+PENWELL_NOT_YET(actSelectNone)
+PENWELL_NOT_YET(actSelectionDelete)
+PENWELL_NOT_YET(actSelectionUppercase)
+PENWELL_NOT_YET(actSelectionLowercase)
+PENWELL_NOT_YET(actSelectionSentenceCase)
+PENWELL_NOT_YET(actSelectionTitleCase)
+PENWELL_NOT_YET(actSelectionCheckWord)
+PENWELL_NOT_YET(actDeleteBackwards)
+PENWELL_NOT_YET(actSelectionReverse)
+PENWELL_NOT_YET(actSelectionEncrypt)
+PENWELL_NOT_YET(actSelectionDecrypt)
+PENWELL_NOT_YET(actSelectionJumble)
+PENWELL_NOT_YET(actSelectionSortAsc)
+PENWELL_NOT_YET(actSelectionSortDesc)
+PENWELL_NOT_YET(actSelectionNumberEqu)
+PENWELL_NOT_YET(actSelectionNumberMinus)
+PENWELL_NOT_YET(actSelectionNumberNone)
+PENWELL_NOT_YET(actInsertCurrentUser)
+PENWELL_NOT_YET(actInsertComputerName)
+PENWELL_NOT_YET(actInsertDateTime)
+PENWELL_NOT_YET(actInsertDate)
+PENWELL_NOT_YET(actInsertTime)
+PENWELL_NOT_YET(actInsertFolder)
+PENWELL_NOT_YET(actInsertFilename)
+PENWELL_NOT_YET(actInsertFromFile)
+PENWELL_NOT_YET(actCTDAddSection)
+PENWELL_NOT_YET(actCTDEditSection)
+PENWELL_NOT_YET(actCTDDeleteSection)
+PENWELL_NOT_YET(actSectionMoveUp)
+PENWELL_NOT_YET(actSectionMoveDown)
+PENWELL_NOT_YET(actFormattingBold)
+PENWELL_NOT_YET(actFormattingItalic)
+PENWELL_NOT_YET(actFormattingUnderline)
+PENWELL_NOT_YET(actFormattingAlignLeft)
+PENWELL_NOT_YET(actFormattingAlignCenter)
+PENWELL_NOT_YET(actFormattingAlignRight)
+PENWELL_NOT_YET(actFormattingAlignJustify)
+PENWELL_NOT_YET(actFormattingFontSizeUp)
+PENWELL_NOT_YET(actFormattingFontSizeDown)
+PENWELL_NOT_YET(actFormattingSetFont)
+PENWELL_NOT_YET(actFormattingBullets)
+PENWELL_NOT_YET(actFormattingNumbers)
+PENWELL_NOT_YET(actBoilerAdd)
+PENWELL_NOT_YET(actBoilerDelete)
+PENWELL_NOT_YET(actBoilerSave)
+PENWELL_NOT_YET(actProjectNew)
+PENWELL_NOT_YET(actProjectOpen)
+PENWELL_NOT_YET(actProjectSave)
+PENWELL_NOT_YET(actProjectSaveAs)
+PENWELL_NOT_YET(actProjectAdd)
+PENWELL_NOT_YET(actProjectEdit)
+PENWELL_NOT_YET(actProjectDelete)
+PENWELL_NOT_YET(actProjectProperties)
+PENWELL_NOT_YET(actProjectNewFolio)
+PENWELL_NOT_YET(actProjectFolioProperties)
+PENWELL_NOT_YET(actFolioBold)
+PENWELL_NOT_YET(actFolioItalic)
+PENWELL_NOT_YET(actFolioUnderline)
+PENWELL_NOT_YET(actFolioAlignLeft)
+PENWELL_NOT_YET(actFolioAlignCenter)
+PENWELL_NOT_YET(actFolioAlignRight)
+PENWELL_NOT_YET(actFolioTitle)
+PENWELL_NOT_YET(actFolioScene)
+PENWELL_NOT_YET(actFolioH1)
+PENWELL_NOT_YET(actFolioH2)
+PENWELL_NOT_YET(actFolioH3)
+PENWELL_NOT_YET(actFolioH4)
+PENWELL_NOT_YET(actFolioSpeech)
+PENWELL_NOT_YET(actFolioThought)
+PENWELL_NOT_YET(actFolioExternalEdit)
+#undef PENWELL_NOT_YET

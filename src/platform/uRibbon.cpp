@@ -1,0 +1,155 @@
+#include "uRibbon.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace penwell {
+
+namespace {
+
+const char* kStyle = R"(
+penwell--TRibbon { background: #2b2b2b; }
+QTabWidget::pane { border: none; background: #333333; }
+QTabBar::tab { background: #2b2b2b; color: #dddddd; padding: 3px 12px; border: none; }
+QTabBar::tab:selected { background: #333333; color: #ffffff; }
+QToolButton { background: transparent; color: #eeeeee; border: 1px solid transparent; padding: 1px; }
+QToolButton:hover { border: 1px solid #5a5a5a; background: #444444; }
+QToolButton:disabled { color: #777777; }
+QLabel#ribbonPaneCaption { color: #aaaaaa; }
+QFrame#ribbonSeparator { color: #555555; }
+)";
+
+} // namespace
+
+TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tbMain"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFixedHeight(112);
+    setStyleSheet(QString::fromLatin1(kStyle));
+
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("btnRibbonMenu"));
+    m_menuButton->setText(tr("Menu"));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tbMainTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setCornerWidget(m_menuButton, Qt::TopLeftCorner);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+}
+
+int TRibbon::AddTab(const QString& caption)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    row->addStretch(1);
+    m_panes.emplace_back();
+    return m_tabs->addTab(page, caption);
+}
+
+int TRibbon::AddPane(int tab, const QString& caption)
+{
+    QWidget* page = m_tabs->widget(tab);
+    auto* tabRow = static_cast<QHBoxLayout*>(page->layout());
+
+    auto* box = new QWidget(page);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(2, 0, 2, 0);
+    column->setSpacing(0);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(1);
+    column->addLayout(buttons, 1);
+    auto* label = new QLabel(caption, box);
+    label->setObjectName(QStringLiteral("ribbonPaneCaption"));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+
+    auto* line = new QFrame(page);
+    line->setObjectName(QStringLiteral("ribbonSeparator"));
+    line->setFrameShape(QFrame::VLine);
+
+    // Keep the stretch last so that panes pack to the left.
+    const int at = tabRow->count() - 1;
+    tabRow->insertWidget(at, box);
+    tabRow->insertWidget(at + 1, line);
+    m_panes[tab].push_back({buttons, nullptr});
+    return int(m_panes[tab].size()) - 1;
+}
+
+TRibbon::Pane& TRibbon::pane(int tab, int index)
+{
+    return m_panes.at(tab).at(index);
+}
+
+QToolButton* TRibbon::makeButton(QAction* action, const QString& caption, ButtonStyle style, QMenu* menu)
+{
+    auto* button = new QToolButton;
+    if (action)
+        button->setDefaultAction(action);
+    if (!caption.isEmpty())
+        button->setText(caption);
+    if (menu) {
+        button->setMenu(menu);
+        button->setPopupMode(style == WithDropDown ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+    }
+    button->setAutoRaise(true);
+    return button;
+}
+
+QToolButton* TRibbon::AddLarge(int tab, int paneIndex, QAction* action, const QString& caption,
+                               ButtonStyle style, QMenu* menu)
+{
+    Pane& p = pane(tab, paneIndex);
+    p.smallColumn = nullptr;
+    QToolButton* button = makeButton(action, caption, style, menu);
+    if (!action && caption.isEmpty() && menu)
+        button->setText(menu->title());
+    if (!action && menu)
+        button->setIcon(menu->icon());
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setMinimumWidth(48);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    p.row->addWidget(button);
+    return button;
+}
+
+QToolButton* TRibbon::AddSmall(int tab, int paneIndex, QAction* action)
+{
+    Pane& p = pane(tab, paneIndex);
+    if (!p.smallColumn || p.smallColumn->count() >= 3) {
+        p.smallColumn = new QVBoxLayout;
+        p.smallColumn->setSpacing(0);
+        p.row->addLayout(p.smallColumn);
+    }
+    QToolButton* button = makeButton(action, {}, Plain, nullptr);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(16, 16));
+    p.smallColumn->addWidget(button);
+    return button;
+}
+
+void TRibbon::AddSeparator(int tab, int paneIndex)
+{
+    Pane& p = pane(tab, paneIndex);
+    p.smallColumn = nullptr;
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("ribbonSeparator"));
+    line->setFrameShape(QFrame::VLine);
+    p.row->addWidget(line);
+}
+
+} // namespace penwell

@@ -1,0 +1,426 @@
+// The real main window, headless, with every dialog answered through the modal seam.
+
+#include "uMain.h"
+#include "FakeDesktop.h"
+#include "TestFiles.h"
+#include "uAsk.h"
+#include "uCalcDialogs.h"
+#include "uEditorPage.h"
+#include "uRibbon.h"
+#include "udlgGoto.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+using namespace penwell;
+
+class tst_Main : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFakeDesktop> m_desk;
+    std::unique_ptr<TfrmMain> m_win;
+    QString m_dict;
+
+    QString cfgPath() const { return m_home->filePath("Wren/Wren.cfg"); }
+    void writeCfg(const QByteArray& body)
+    {
+        QDir().mkpath(m_home->filePath("Wren"));
+        testfiles::write(cfgPath(), "[Penwell]\r\n" + body);
+    }
+    TfrmMain& start(const QStringList& args = {}, bool show = true)
+    {
+        m_win = std::make_unique<TfrmMain>(m_desk->Platform, args);
+        if (show) {
+            m_win->show();
+            QApplication::setActiveWindow(m_win.get());
+        }
+        return *m_win;
+    }
+    QByteArray closeAndReadCfg()
+    {
+        m_win->close();
+        return testfiles::read(cfgPath());
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstRunDefaults();
+    void maximisedKeepsStoredSize();
+    void closingMinimisedWritesNoSize();
+    void lastFileQuestion();
+    void commandLineArgument();
+    void dictionary();
+    void typingShowsModifiedAndCount();
+    void paneCommandsAndCloseButtons();
+    void autoSaveCommands();
+    void everyShortcutReachesItsAction();
+    void outputLog();
+    void calculatorAndWordWrap();
+    void menusFollowTheDocument();
+};
+
+void tst_Main::initTestCase()
+{
+    m_dict = QCoreApplication::applicationDirPath() + "/" +
+             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".dict";
+}
+
+void tst_Main::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
+    m_desk = std::make_unique<TFakeDesktop>();
+    QVERIFY(testfiles::write(m_dict, "zebra\nApple\nmango\r\nbanana\n"));
+}
+
+void tst_Main::cleanup()
+{
+    if (m_win) {
+        m_win->close();
+        m_win.reset();
+    }
+    QVERIFY2(m_desk->Modal.Unexpected.isEmpty(),
+             qPrintable("unexpected dialog: " + m_desk->Modal.Unexpected.value(0).Text));
+    QFile::remove(m_dict);
+}
+
+void tst_Main::firstRunDefaults()
+{
+    TfrmMain& w = start();
+    QVERIFY(m_desk->Modal.Shown.isEmpty());
+    QVERIFY(w.isMaximized());
+    QVERIFY(w.FWordWrap);
+    QVERIFY(w.Action("actSettingsWordWrap")->isChecked());
+    QVERIFY(w.tmrAutoSave->isActive());
+    QCOMPARE(w.tmrAutoSave->interval(), 300000);
+    QVERIFY(w.tbMain->isVisible());
+    QVERIFY(w.pnlProject->isHidden() && w.pnlSearch->isHidden());
+    QCOMPARE(w.FEditorFont.family(), QString("Courier New"));
+    QCOMPARE(w.FEditorFont.pointSize(), 10);
+    QCOMPARE(w.FEditorFontColor, TColor(0));
+    QCOMPARE(w.ShownPage(), 0);
+    QVERIFY(w.FFileName.isEmpty());
+    for (const char* folder : {"Wren", "Penwell/Snips", "Penwell/Templates"})
+        QVERIFY(QDir(m_home->filePath(folder)).exists());
+
+    const QByteArray cfg = closeAndReadCfg();
+    QVERIFY2(cfg.startsWith("[Penwell]\r\nGoalSound="), cfg.constData());
+    const QList<QByteArray> order = {"GoalSound", "PlaySoundOnGoal", "ShowNotificationOnGoal", "ShowAlertOnGoal",
+                                     "LastFile", "WordWrap", "Font_Name", "Font_Color", "Font_Size",
+                                     "AutoSaveEnabled", "BoilerWidth", "AutoSaveInterval", "Top", "Left",
+                                     "ProjectPane", "SearchPane", "ProofEXE", "ViewRibbon", "Max"};
+    qsizetype at = 0;
+    for (const QByteArray& key : order) {
+        const qsizetype next = cfg.indexOf("\r\n" + key + "=", at);
+        QVERIFY2(next >= at, key.constData());
+        at = next + 1;
+    }
+    QVERIFY(cfg.contains("Font_Name=Courier New\r\nFont_Color=clBlack\r\nFont_Size=10\r\n"));
+    QVERIFY(cfg.contains("Max=1\r\n"));
+    QVERIFY(!cfg.contains("\r\nWidth="));
+}
+
+void tst_Main::maximisedKeepsStoredSize()
+{
+    writeCfg("Top=10\r\nLeft=20\r\nMax=1\r\nWidth=700\r\nHeight=500\r\n");
+    TfrmMain& w = start();
+    QVERIFY(w.isMaximized());
+    const QByteArray cfg = closeAndReadCfg();
+    QVERIFY(cfg.contains("Max=1\r\nWidth=700\r\nHeight=500\r\n"));
+}
+
+void tst_Main::closingMinimisedWritesNoSize()
+{
+    writeCfg("Top=5\r\nLeft=6\r\n");
+    TfrmMain& w = start();
+    QVERIFY(!w.isMaximized());
+    w.showMinimized();
+    const QByteArray cfg = closeAndReadCfg();
+    QVERIFY(cfg.contains("\r\nTop="));
+    QVERIFY(cfg.contains("\r\nLeft="));
+    QVERIFY2(!cfg.contains("\r\nMax=") && !cfg.contains("\r\nWidth=") && !cfg.contains("\r\nHeight="), cfg.constData());
+}
+
+void tst_Main::lastFileQuestion()
+{
+    const QString last = m_home->filePath("chapter one.txt");
+    testfiles::write(last, "text");
+    writeCfg("LastFile=" + last.toUtf8() + "\r\n");
+    m_desk->Modal.Then(TScriptedModal::No());
+    TfrmMain& w = start();
+    QCOMPARE(m_desk->Modal.Shown.size(), 1);
+    QCOMPARE(m_desk->Modal.Shown[0].Kind, QString("frmAsk"));
+    QCOMPARE(m_desk->Modal.Shown[0].Text, QString("Open last opened file?\n\rchapter one.txt"));
+    QCOMPARE(w.ShownPage(), 0);
+    QVERIFY(w.FFileName.isEmpty());
+    m_win.reset();
+
+    // A last file that vanished is not offered.
+    QFile::remove(last);
+    m_desk->Modal.Shown.clear();
+    start();
+    QVERIFY(m_desk->Modal.Shown.isEmpty());
+}
+
+void tst_Main::commandLineArgument()
+{
+    TfrmMain& w = start({"/nowhere/Book.FOLIO"});
+    QVERIFY(w.FLastFile.isEmpty());   // a project, not a document
+    QVERIFY(m_desk->Modal.Shown.isEmpty());
+    m_win.reset();
+    TfrmMain& w2 = start({"/nowhere/notes.txt"});
+    QCOMPARE(w2.FLastFile, QString("/nowhere/notes.txt"));
+    QCOMPARE(closeAndReadCfg().contains("LastFile=/nowhere/notes.txt\r\n"), true);
+}
+
+void tst_Main::dictionary()
+{
+    {
+        TfrmMain& w = start({}, false);
+        QCOMPARE(w.FDictionary, (QStringList{"Apple", "banana", "mango", "zebra"}));
+        QCOMPARE(w.FDictionarySoundex, (QStringList{"A140", "B550", "M520", "Z160"}));
+        QVERIFY(w.Action("actSelectionCheckWord")->isEnabled());
+    }
+    m_win.reset();
+    QFile::remove(m_dict);
+    m_desk->Modal.Then(TScriptedModal::Ok());
+    TfrmMain& w = start({}, false);
+    QCOMPARE(m_desk->Modal.Shown.size(), 1);
+    QCOMPARE(m_desk->Modal.Shown[0].Kind, QString("frmDLGWarning"));
+    QCOMPARE(m_desk->Modal.Shown[0].Title, QString("Penwell"));
+    QCOMPARE(m_desk->Modal.Shown[0].Text, QString("Dictionary Missing"));
+    QVERIFY(!w.Action("actSelectionCheckWord")->isEnabled());
+    QVERIFY(w.FDictionary.isEmpty());
+}
+
+void tst_Main::typingShowsModifiedAndCount()
+{
+    TfrmMain& w = start();
+    w.tmrUpdateTimer();
+    QCOMPARE(w.windowTitle(), QString("Penwell :: (Untitled)"));
+    QCOMPARE(w.sbarPanels[3]->text(), QString());
+    QCOMPARE(w.sbarPanels[5]->text(), QString("No Goal Set"));
+    w.memEdit->setFocus();
+    QTest::keyClicks(w.memEdit, "Hello, world! (again)");
+    QTest::keyClick(w.memEdit, Qt::Key_Return);
+    QTest::keyClicks(w.memEdit, "well-known");
+    w.tmrUpdateTimer();
+    QCOMPARE(w.windowTitle(), QString("Penwell :: (Untitled) - Modified"));
+    QCOMPARE(w.sbarPanels[2]->text(), QString("Modified"));
+    QCOMPARE(w.sbarPanels[4]->text(), QString("Current : 4"));
+    QCOMPARE(w.sbarPanels[0]->text(), QString("10"));   // memo columns count from 0
+    QCOMPARE(w.sbarPanels[1]->text(), QString("1"));
+    QVERIFY(w.tmrUpdate->isActive());
+
+    // Goal alerts: once, with all three signals.
+    w.FWordGoal = 5;
+    QTest::keyClicks(w.memEdit, " five");
+    m_desk->Modal.Then(TScriptedModal::Ok());
+    w.tmrUpdateTimer();
+    QCOMPARE(m_desk->Tray.Notices.size(), 1);
+    QCOMPARE(m_desk->Tray.Notices[0].second, QString("You have reached your goal!"));
+    QCOMPARE(m_desk->Modal.Shown.last().Text, QString("You have reached your goal!"));
+    w.tmrUpdateTimer();
+    QCOMPARE(m_desk->Tray.Notices.size(), 1);
+    QCOMPARE(w.sbarPanels[6]->text(), QString("Left : 0"));
+}
+
+void tst_Main::paneCommandsAndCloseButtons()
+{
+    TfrmMain& w = start();
+    QAction* view = w.Action("actViewProjectPane");
+    w.pcProject->setCurrentIndex(2);
+    view->trigger();
+    QVERIFY(w.pnlProject->isVisible());
+    QCOMPARE(w.pcProject->currentIndex(), 0);
+    w.tmrUpdateTimer();
+    QCOMPARE(w.stProject->text(), QString("Project Pane"));
+    w.btnCloseProjectPane->click();
+    QVERIFY(w.pnlProject->isHidden());
+    QVERIFY(view->isChecked());          // until the next tick
+    w.tmrUpdateTimer();
+    QVERIFY(!view->isChecked());
+    view->trigger();
+    QVERIFY(w.pnlProject->isVisible());
+
+    w.Action("actViewSearchPane")->trigger();
+    QVERIFY(w.pnlSearch->isVisible());
+    w.pcSearchPane->setCurrentIndex(1);
+    w.tmrUpdateTimer();
+    QCOMPARE(w.stSearchPane->text(), QString("Tool/Log Output"));
+    w.btnCloseSearch->click();
+    w.tmrUpdateTimer();
+    QVERIFY(!w.Action("actViewSearchPane")->isChecked());
+
+    w.Action("actViewRibbon")->trigger();
+    QVERIFY(w.tbMain->isHidden());
+
+    // Project commands only with a project file.
+    QVERIFY(!w.Action("actProjectSave")->isEnabled());
+    w.FProjectFile = "/p/a.penwell";
+    w.tmrUpdateTimer();
+    QVERIFY(w.Action("actProjectSave")->isEnabled());
+    QCOMPARE(w.stProject->text(), QString("a.penwell"));
+    QCOMPARE(w.windowTitle(), QString("Penwell :: (Untitled) :: [a.penwell]"));
+}
+
+void tst_Main::autoSaveCommands()
+{
+    TfrmMain& w = start();
+    m_desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
+        auto& g = static_cast<TfrmDLGGoto&>(d);
+        QCOMPARE(g.windowTitle(), QString("Auto Save Interval"));
+        QCOMPARE(g.lblLine->text(), QString("Interval (Mins) : "));
+        QCOMPARE(g.seLine->value(), 5);
+        g.seLine->setValue(0);
+        QCOMPARE(g.seLine->value(), 1);
+        g.seLine->setValue(361);
+        QCOMPARE(g.seLine->value(), 360);
+        g.seLine->setValue(12);
+    }));
+    w.Action("actSettingsAutoSaveInterval")->trigger();
+    QCOMPARE(w.FAutoSaveInterval, 12);
+    QCOMPARE(w.tmrAutoSave->interval(), 12 * 60000);
+    m_desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) { static_cast<TfrmDLGGoto&>(d).seLine->setValue(30); },
+                                            QDialog::Rejected));
+    w.Action("actSettingsAutoSaveInterval")->trigger();
+    QCOMPARE(w.FAutoSaveInterval, 12);
+
+    w.Action("actSettingsAutoSaveToggle")->trigger();
+    QVERIFY(!w.FAutoSaveEnabled);
+    QVERIFY(!w.tmrAutoSave->isActive());
+    QCOMPARE(m_desk->Tray.Notices.last().second, QString("Auto Save Disabled"));
+    w.Action("actSettingsAutoSaveToggle")->trigger();
+    QVERIFY(w.tmrAutoSave->isActive());
+    QCOMPARE(m_desk->Tray.Notices.last().second, QString("Auto Save Enabled"));
+
+    // An untitled document is never auto-saved.
+    const int notices = int(m_desk->Tray.Notices.size());
+    w.tmrAutoSaveTimer();
+    QCOMPARE(int(m_desk->Tray.Notices.size()), notices);
+    QVERIFY(closeAndReadCfg().contains("AutoSaveEnabled=1\r\nBoilerWidth=225\r\nAutoSaveInterval=12\r\n"));
+}
+
+void tst_Main::everyShortcutReachesItsAction()
+{
+    TfrmMain& w = start();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.FProjectFile = "/p/a.penwell";   // enables the project commands
+    w.tmrUpdateTimer();
+    const QStringList skipped = {"actApplicationExit"};   // would end the test's window
+    int checked = 0;
+    for (QAction* a : w.actions()) {
+        const QKeySequence keys = a->shortcut();
+        if (keys.isEmpty() || !a->isEnabled() || skipped.contains(a->objectName()))
+            continue;
+        // Answer whatever the command opens.
+        for (int i = 0; i < 3; ++i)
+            m_desk->Modal.Then(TScriptedModal::Cancel());
+        w.memEdit->setFocus();
+        QSignalSpy spy(a, &QAction::triggered);
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &w, keys);
+        QVERIFY2(spy.count() == 1, qPrintable(a->objectName() + " " + keys.toString()));
+        ++checked;
+        m_desk->Modal.ClearScript();
+        if (w.ShownPage() != 0)
+            w.ShowPage(0);
+        if (!w.isVisible())
+            w.show();
+    }
+    QVERIFY2(checked > 40, qPrintable(QString::number(checked)));
+}
+
+void tst_Main::outputLog()
+{
+    TfrmMain& w = start();
+    w.AddOutputLine("first - Loaded!");
+    w.AddOutputLine("second - Saved!");
+    QCOMPARE(w.lbOutput->count(), 2);
+    QVERIFY(w.lbOutput->item(0)->text().endsWith("second - Saved!"));
+
+    for (auto answer : {TScriptedModal::No(), TScriptedModal::CloseBox()}) {
+        m_desk->Modal.Then(answer);
+        w.btnClearOutputClick();
+        QCOMPARE(w.lbOutput->count(), 2);
+    }
+    QCOMPARE(m_desk->Modal.Shown.last().Text, QString("Are you sure?"));
+
+    const QString target = m_home->filePath("log");
+    m_desk->Modal.Then(TScriptedModal::Fill([&](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QString("Export Output Log to..."));
+        qobject_cast<QFileDialog*>(&d)->selectFile(target);
+    }));
+    w.btnSaveOutputClick();
+    const QByteArray log = testfiles::read(target + ".log");
+    const QList<QByteArray> lines = log.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith("second - Saved!\r"));
+    QVERIFY(lines[1].endsWith("first - Loaded!\r"));
+
+    m_desk->Modal.Then(TScriptedModal::Yes());
+    w.btnClearOutputClick();
+    QCOMPARE(w.lbOutput->count(), 0);
+}
+
+void tst_Main::calculatorAndWordWrap()
+{
+    TfrmMain& w = start();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
+        auto& calc = static_cast<TfrmDLGCalculator&>(d);
+        for (const char* key : {"1", "/", "2"})
+            calc.Press(key);
+    }));
+    w.Action("actToolsCalculator")->trigger();
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(w.Page(0)->Text(), QString("0,5"));
+
+    // Word wrap switches the shown memo only.
+    QCOMPARE(w.memEdit->wrapMode(), QsciScintilla::WrapWord);
+    w.Action("actSettingsWordWrap")->trigger();
+    QVERIFY(!w.FWordWrap);
+    QCOMPARE(w.memEdit->wrapMode(), QsciScintilla::WrapNone);
+    QCOMPARE(w.memWrenText->wrapMode(), QsciScintilla::WrapWord);
+}
+
+void tst_Main::menusFollowTheDocument()
+{
+    TfrmMain& w = start();
+    QMenu* ctd = w.MainMenuOf("mnuCTD");
+    QMenu* highlighter = w.MainMenuOf("mnuHighlighter");
+    w.FFileName = "/d/NOTES.CTD";
+    w.tmrUpdateTimer();
+    QVERIFY(ctd->menuAction()->isVisible());
+    QVERIFY(!highlighter->menuAction()->isVisible());
+    QVERIFY(w.Action("actFolioTitle")->isEnabled());
+    w.FFileName.clear();    // untitled: the menus keep their state
+    w.tmrUpdateTimer();
+    QVERIFY(ctd->menuAction()->isVisible());
+    w.ShowPage(4);
+    w.FFileName = "/d/a.txt";
+    w.tmrUpdateTimer();
+    QVERIFY(highlighter->menuAction()->isVisible());
+    QVERIFY(!ctd->menuAction()->isVisible());
+    QVERIFY(!w.Action("actFolioTitle")->isEnabled());
+    QCOMPARE(w.sbarPanels[0]->text(), QString("1"));   // source editors count from 1
+}
+
+QTEST_MAIN(tst_Main)
+#include "tst_Main.moc"
