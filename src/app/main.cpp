@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QStatusBar>
 
 int main(int argc, char* argv[])
@@ -12,6 +13,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Penwell"));
     QApplication::setApplicationVersion(QStringLiteral(PENWELL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("penwell"));
+
+    // Without a desktop session naming one, use the icon theme the program is installed with.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("breeze"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Penwell, a text editor for writers and programmers."));

@@ -72,6 +72,16 @@ QIcon themeIcon(const char* name)
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-x-executable")) : icon;
 }
 
+const char* dropDownIcon(const QString& popup)
+{
+    static const QHash<QString, const char*> icons = {
+        {"popNew", "document-new"}, {"popProjectNew", "project-development-new-template"},
+        {"popQOptions", "configure"}, {"popSearch", "edit-find"}, {"popSelection", "edit-select-all"},
+        {"popInsert", "insert-text"}, {"popTools", "applications-utilities"},
+        {"popWordCount", "view-statistics"}, {"popExternalTools", "run-build"}};
+    return icons.value(popup, "view-more-symbolic");
+}
+
 QWidget* header(QWidget* parent, QLabel*& caption, QToolButton*& close, const QString& text,
                 const QString& captionName, const QString& closeName)
 {
@@ -286,10 +296,7 @@ void TfrmMain::buildRibbon()
                                                                               : TRibbon::Plain;
                     QToolButton* button = tbMain->AddLarge(t, p, action, b.caption, style, menu);
                     if (!action)
-                        button->setIcon(themeIcon(b.popup == QLatin1String("popNew") ? "document-new"
-                                                  : b.popup == QLatin1String("popQOptions") ? "configure"
-                                                  : b.popup == QLatin1String("popExternalTools") ? "run-build"
-                                                                                                 : "view-more-symbolic"));
+                        button->setIcon(TRibbon::ForDarkBackground(themeIcon(dropDownIcon(b.popup))));
                 }
             }
         }

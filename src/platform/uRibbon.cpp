@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +22,8 @@ QTabBar::tab:selected { background: #333333; color: #ffffff; }
 QToolButton { background: transparent; color: #eeeeee; border: 1px solid transparent; padding: 1px; }
 QToolButton:hover { border: 1px solid #5a5a5a; background: #444444; }
 QToolButton:disabled { color: #777777; }
+QToolButton::menu-button { border: none; background: transparent; width: 12px; }
+QToolButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: bottom center; }
 QLabel#ribbonPaneCaption { color: #aaaaaa; }
 QFrame#ribbonSeparator { color: #555555; }
 )";
@@ -94,13 +97,51 @@ TRibbon::Pane& TRibbon::pane(int tab, int index)
     return m_panes.at(tab).at(index);
 }
 
+// Theme icons are drawn for light backgrounds: grey ones are lightened for the dark ribbon,
+// coloured ones keep their colours.
+QIcon TRibbon::ForDarkBackground(const QIcon& icon)
+{
+    if (icon.isNull())
+        return icon;
+    QIcon out;
+    for (int size : {16, 22, 32}) {
+        QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        qint64 saturation = 0, opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 64) {
+                    saturation += c.hsvSaturation();
+                    ++opaque;
+                }
+            }
+        if (opaque > 0 && saturation / opaque < 40) {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(image.rect(), QColor(0xE0, 0xE0, 0xE0));
+        }
+        out.addPixmap(QPixmap::fromImage(image));
+    }
+    return out;
+}
+
 QToolButton* TRibbon::makeButton(QAction* action, const QString& caption, ButtonStyle style, QMenu* menu)
 {
     auto* button = new QToolButton;
-    if (action)
-        button->setDefaultAction(action);
-    if (!caption.isEmpty())
+    if (action) {
+        // The button follows the command's state but keeps its own caption and lighter icon.
+        button->setText(caption.isEmpty() ? action->text().remove(QLatin1Char('&')) : caption);
+        button->setIcon(ForDarkBackground(action->icon()));
+        button->setToolTip(action->toolTip());
+        button->setEnabled(action->isEnabled());
+        QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        QObject::connect(action, &QAction::changed, button, [button, action] {
+            button->setEnabled(action->isEnabled());
+            button->setVisible(action->isVisible());
+        });
+    } else {
         button->setText(caption);
+    }
     if (menu) {
         button->setMenu(menu);
         button->setPopupMode(style == WithDropDown ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
@@ -118,7 +159,7 @@ QToolButton* TRibbon::AddLarge(int tab, int paneIndex, QAction* action, const QS
     if (!action && caption.isEmpty() && menu)
         button->setText(menu->title());
     if (!action && menu)
-        button->setIcon(menu->icon());
+        button->setIcon(ForDarkBackground(menu->icon()));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(32, 32));
     button->setMinimumWidth(48);

@@ -3,6 +3,7 @@
 // A tabbed ribbon tool bar: a "Menu" button, tabs of captioned panes, large buttons, columns
 // of small buttons, drop-down buttons and buttons with a drop-down arrow, in a dark flat style.
 
+#include <QIcon>
 #include <QWidget>
 
 class QAction;
@@ -31,6 +32,8 @@ public:
                           ButtonStyle style, QMenu* menu);
     QToolButton* AddSmall(int tab, int pane, QAction* action);
     void AddSeparator(int tab, int pane);
+    // Sets a button's icon as the ribbon shows icons (lightened for the dark background).
+    static QIcon ForDarkBackground(const QIcon& icon);
 
 private:
     struct Pane { QHBoxLayout* row; QVBoxLayout* smallColumn; };
