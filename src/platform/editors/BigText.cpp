@@ -12,23 +12,21 @@
 #include <cstring>
 #include <vector>
 
-namespace penwell {
-
-namespace {
-
-using Base = QsciScintillaBase;
-
 // Scintilla's document loader, as SCI_CREATELOADER hands it out. QScintilla does not install
-// the header that declares it; the layout is Scintilla's stable interface.
+// the header that declares it; this is Scintilla's own declaration (name and layout), which
+// is a stable interface.
 class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
-
-protected:
-    ~ILoader() = default;
 };
+
+namespace penwell {
+
+namespace {
+
+using Base = QsciScintillaBase;
 
 constexpr qsizetype kBlock = qsizetype(4) << 20;
 
@@ -38,8 +36,10 @@ public:
     {
         const long options = Base::SC_DOCUMENTOPTION_TEXT_LARGE |
                              (memo ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0);
+        // One byte to spare: Scintilla grows its buffer (by a copy) when an insertion would
+        // fill the gap exactly, which the last block of a file of the announced size does.
         m_loader = reinterpret_cast<ILoader*>(editor->SendScintilla(
-            Base::SCI_CREATELOADER, static_cast<unsigned long>(std::max<qint64>(0, sizeHint)), options));
+            Base::SCI_CREATELOADER, static_cast<unsigned long>(std::max<qint64>(0, sizeHint) + 1), options));
     }
     ~TLoader()
     {
@@ -179,6 +179,8 @@ bool LoadText(QsciScintilla* editor, const QByteArray& utf8Bytes, bool isMemo)
 
 bool LoadText(QsciScintilla* editor, QIODevice& source, bool isMemo)
 {
+    if (!source.isReadable())
+        return false;
     const qint64 hint = source.isSequential() ? 0 : source.size() - source.pos();
     TLoader loader(editor, hint, isMemo);
     std::vector<char> block(static_cast<size_t>(kBlock));

@@ -45,6 +45,7 @@ private:
 // Scintilla's own Inno Setup lexer has no QScintilla class: it is selected by number and
 // styled here (style numbers of that lexer).
 constexpr int kSclexInno = 76;
+constexpr int kSclexNull = 1;   // no styling at all: the text keeps style 0
 struct TInnoStyle {
     int Style;
     QColor Colour;
@@ -183,6 +184,44 @@ void ApplyChrome(QsciScintilla* editor, const TEditorState& state)
     editor->setEdgeColor(ReadableOn(pal.color(QPalette::Mid), pal.color(QPalette::Base), 1.5));
 }
 
+// QsciScintilla::setLexer styles the whole text at once, seconds on a big file. So the lexer
+// is attached while an empty document is shown, then given to the real document (language,
+// keywords, properties), which is styled lazily: the visible part first, the rest when idle.
+void AttachLexer(QsciScintilla* editor, QsciLexer* lexer)
+{
+    const long anchor = editor->SendScintilla(Base::SCI_GETANCHOR);
+    const long caret = editor->SendScintilla(Base::SCI_GETCURRENTPOS);
+    const long firstLine = editor->SendScintilla(Base::SCI_GETFIRSTVISIBLELINE);
+    const long xOffset = editor->SendScintilla(Base::SCI_GETXOFFSET);
+    auto* doc = reinterpret_cast<void*>(editor->SendScintilla(Base::SCI_GETDOCPOINTER));
+    editor->SendScintilla(Base::SCI_ADDREFDOCUMENT, 0ul, doc);
+    auto* empty = reinterpret_cast<void*>(editor->SendScintilla(Base::SCI_CREATEDOCUMENT));
+    editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0ul, empty);
+    editor->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0ul, empty);
+
+    editor->setLexer(lexer);
+
+    editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0ul, doc);
+    editor->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0ul, doc);
+    editor->SendScintilla(Base::SCI_SETEOLMODE, static_cast<unsigned long>(Base::SC_EOL_LF));
+    if (lexer) {
+        if (const char* language = lexer->lexer())
+            editor->SendScintilla(Base::SCI_SETLEXERLANGUAGE, 0ul, language);
+        else
+            editor->SendScintilla(Base::SCI_SETLEXER, static_cast<unsigned long>(lexer->lexerId()));
+        for (int set = 0; set <= 8; ++set) {
+            const char* words = lexer->keywords(set + 1);
+            editor->SendScintilla(Base::SCI_SETKEYWORDS, static_cast<uintptr_t>(set), words ? words : "");
+        }
+        lexer->refreshProperties();   // reaches the document through the editor's slot
+    } else {
+        editor->SendScintilla(Base::SCI_SETLEXER, static_cast<unsigned long>(kSclexNull));
+    }
+    editor->SendScintilla(Base::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    editor->SendScintilla(Base::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
+    editor->SendScintilla(Base::SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
+}
+
 } // namespace
 
 void ApplyHighlighterLook(QsciScintilla* editor)
@@ -203,7 +242,7 @@ void SetHighlighter(QsciScintilla* editor, int tag)
     QsciLexer* lexer = MakeLexer(tag, editor);
     if (lexer)
         ApplyLexerLook(lexer, editor, state);
-    editor->setLexer(lexer);
+    AttachLexer(editor, lexer);
     delete old;
     state.HighlighterTag = tag;
     if (!lexer) {
@@ -213,10 +252,10 @@ void SetHighlighter(QsciScintilla* editor, int tag)
                 editor->SendScintilla(Base::SCI_SETKEYWORDS, static_cast<uintptr_t>(set), kInnoWords[set]);
         }
         ApplyPlainLook(editor, state, tag == 4);
-        editor->SendScintilla(Base::SCI_COLOURISE, 0ul, -1l);
     }
     ApplyChrome(editor, state);
-    editor->recolor();
+    // Restyled lazily from the top: visible text first, the rest in idle time.
+    editor->SendScintilla(Base::SCI_STARTSTYLING, 0ul, 0l);
 }
 
 int HighlighterTag(QsciScintilla* editor) { return TEditorState::Of(editor).HighlighterTag; }

@@ -22,6 +22,13 @@ QColor StyleFore(QsciScintilla* editor, int style)
     return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
 }
 
+// QScintilla passes a font's Qt weight as a negative weight; Scintilla's own are positive.
+bool StyleIsBold(QsciScintilla* editor, int style)
+{
+    const long weight = editor->SendScintilla(Base::SCI_STYLEGETWEIGHT, static_cast<unsigned long>(style));
+    return (weight < 0 ? -weight : weight) >= 600;
+}
+
 struct TStyleLook {
     QColor Fore;
     bool Bold = false;
@@ -34,7 +41,7 @@ TStyleLook LookOf(QsciScintilla* editor, int style)
     // The page has a white background whatever the editor's palette: colours made light for
     // a dark palette are taken back to their dark form.
     return {ReadableOn(StyleFore(editor, style), Qt::white),
-            editor->SendScintilla(Base::SCI_STYLEGETBOLD, static_cast<unsigned long>(style)) != 0,
+            StyleIsBold(editor, style),
             editor->SendScintilla(Base::SCI_STYLEGETITALIC, static_cast<unsigned long>(style)) != 0};
 }
 
