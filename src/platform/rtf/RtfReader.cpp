@@ -396,6 +396,7 @@ private:
     int m_skipChars = 0;   // \uN fallback still to skip
     char16_t m_highSurrogate = 0;
     QByteArray m_pending;   // text bytes not yet decoded
+    QString m_decoded;
 
     int m_docCodePage = 1252;
     int m_defaultFont = 0;
@@ -662,10 +663,10 @@ void TReader::flushBytes()
 {
     if (m_pending.isEmpty())
         return;
-    QString text;
-    m_decoder.Append(currentCodePage(), m_pending.constData(), m_pending.size(), text);
-    m_pending.clear();
-    emitText(text.constData(), text.size());
+    m_decoded.truncate(0);
+    m_decoder.Append(currentCodePage(), m_pending.constData(), m_pending.size(), m_decoded);
+    m_pending.truncate(0);
+    emitText(m_decoded.constData(), m_decoded.size());
 }
 
 void TReader::resolveHighSurrogate()
@@ -1305,9 +1306,11 @@ void TReader::endParagraph()
         const qsizetype start = m_runs[k].start;
         const qsizetype end = k + 1 < m_runs.size() ? m_runs[k + 1].start : m_paraText.size();
         if (end > start)
-            m_cursor.insertText(m_paraText.mid(start, end - start), charFormat(m_runs[k].state));
+            // The cursor copies the text, so a view of the paragraph buffer will do.
+            m_cursor.insertText(QString::fromRawData(m_paraText.constData() + start, end - start),
+                                charFormat(m_runs[k].state));
     }
-    m_paraText.clear();
+    m_paraText.truncate(0);   // keeps the buffer for the next paragraph
     m_runs.clear();
     m_trailingCellTab = false;
 

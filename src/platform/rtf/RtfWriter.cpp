@@ -7,6 +7,8 @@
 #include <QTextList>
 
 #include <charconv>
+#include <deque>
+#include <cstring>
 #include <vector>
 
 namespace penwell {
@@ -122,7 +124,12 @@ public:
 private:
     int fontIndex(const QString& family);
     int colorIndex(const QColor& c);
-    const TState& stateFor(int formatIndex, const QTextCharFormat& f);
+    struct TFormatInfo {
+        TState state;
+        bool image = false;
+        QString href;
+    };
+    const TFormatInfo& formatInfo(const QTextFragment& frag);
     TState resolve(const QTextCharFormat& f);
     void moveTo(const TState& s);
     void word(const char* w);
@@ -149,7 +156,15 @@ private:
     std::vector<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     std::vector<std::uint8_t> m_known;
-    std::vector<TState> m_states;
+    std::deque<TFormatInfo> m_formats;   // by the document's format index; references stay valid
+    struct TPiece {
+        const TFormatInfo* info;
+        qsizetype length;
+    };
+    std::vector<TPiece> m_pieces;   // of the current paragraph
+    std::deque<TFormatInfo> m_unindexed;
+    QString m_text;                 // the document's text, blocks separated by one character
+    qsizetype m_textAt = 0;
 
     QHash<QTextList*, int> m_listIndex;   // 1-based \ls
     std::vector<QTextListFormat> m_listFormats;
@@ -209,22 +224,27 @@ TState TWriter::resolve(const QTextCharFormat& f)
     return s;
 }
 
-const TState& TWriter::stateFor(int formatIndex, const QTextCharFormat& f)
+const TWriter::TFormatInfo& TWriter::formatInfo(const QTextFragment& frag)
 {
-    if (formatIndex < 0) {
-        static TState scratch;
-        scratch = resolve(f);
-        return scratch;
+    const int index = frag.charFormatIndex();
+    if (index < 0) {
+        m_unindexed.emplace_back();
+        m_unindexed.back().state = resolve(frag.charFormat());
+        return m_unindexed.back();
     }
-    if (size_t(formatIndex) >= m_known.size()) {
-        m_known.resize(size_t(formatIndex) + 1, 0);
-        m_states.resize(size_t(formatIndex) + 1);
+    if (size_t(index) >= m_known.size()) {
+        m_known.resize(size_t(index) + 1, 0);
+        m_formats.resize(size_t(index) + 1);
     }
-    if (!m_known[size_t(formatIndex)]) {
-        m_states[size_t(formatIndex)] = resolve(f);
-        m_known[size_t(formatIndex)] = 1;
+    TFormatInfo& info = m_formats[size_t(index)];
+    if (!m_known[size_t(index)]) {
+        const QTextCharFormat f = frag.charFormat();
+        info.state = resolve(f);
+        info.image = f.isImageFormat();
+        info.href = f.isAnchor() ? f.anchorHref() : QString();
+        m_known[size_t(index)] = 1;
     }
-    return m_states[size_t(formatIndex)];
+    return info;
 }
 
 void TWriter::word(const char* w)
@@ -426,41 +446,45 @@ void TWriter::paragraph(const QTextBlock& block)
     }
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         word("pagebb");
-    // The paragraph's opening format first, so that a list marker takes it as well.
-    bool opened = false;
-    for (auto it = block.begin(); !it.atEnd() && !opened; ++it) {
+    // One pass over the fragments; the text comes from the document's text, fetched once.
+    m_pieces.clear();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        if (frag.isValid() && !frag.charFormat().isImageFormat() && frag.length() > 0) {
-            moveTo(stateFor(frag.charFormatIndex(), frag.charFormat()));
-            opened = true;
-        }
+        if (frag.isValid() && frag.length() > 0)
+            m_pieces.push_back({&formatInfo(frag), frag.length()});
     }
-    if (!opened)
-        moveTo(resolve(block.charFormat()));
+    const qsizetype blockStart = m_textAt;
+    m_textAt += block.length();   // the text and its separator
+
+    // The paragraph's opening format first, so that a list marker takes it as well.
+    const TFormatInfo* opening = nullptr;
+    for (const TPiece& piece : m_pieces)
+        if (!piece.info->image) {
+            opening = piece.info;
+            break;
+        }
+    moveTo(opening ? opening->state : resolve(block.charFormat()));
     if (list)
         listParagraph(list);
 
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment frag = it.fragment();
-        if (!frag.isValid())
+    qsizetype at = blockStart;
+    const qsizetype blockEnd = std::min(blockStart + block.length() - 1, m_text.size());
+    for (const TPiece& piece : m_pieces) {
+        const qsizetype len = std::max<qsizetype>(0, std::min<qsizetype>(piece.length, blockEnd - at));
+        const QStringView t = QStringView(m_text).mid(at, len);
+        at += len;
+        const TFormatInfo& info = *piece.info;
+        if (info.image || t.isEmpty())
             continue;
-        const QTextCharFormat f = frag.charFormat();
-        if (f.isImageFormat())
-            continue;
-        const QString t = frag.text();
-        if (t.isEmpty())
-            continue;
-        const TState& s = stateFor(frag.charFormatIndex(), f);
-        const QString href = f.isAnchor() ? f.anchorHref() : QString();
-        if (href.isEmpty()) {
-            moveTo(s);
+        if (info.href.isEmpty()) {
+            moveTo(info.state);
             text(t);
             continue;
         }
         const TState outside = m_state;
         m_out += "{\\field{\\*\\fldinst{HYPERLINK \"";
         m_needSpace = false;
-        QString target = href;
+        QString target = info.href;
         target.replace(u'"', QLatin1String("%22"));
         if (target.startsWith(u'#')) {
             m_out.chop(1);
@@ -470,7 +494,7 @@ void TWriter::paragraph(const QTextBlock& block)
         text(target);
         m_out += "\"}}{\\fldrslt{";
         m_needSpace = false;
-        moveTo(s);
+        moveTo(info.state);
         text(t);
         m_out += "}}}";
         m_needSpace = false;
@@ -539,19 +563,27 @@ QByteArray TWriter::header()
 
 QByteArray TWriter::run()
 {
-    m_out.reserve(qsizetype(m_doc.characterCount() * 1.2) + 4096);
+    // The header is known only after the body; room is kept for it in front so that the
+    // body need not be copied behind it.
+    constexpr qsizetype kHeaderRoom = 64 * 1024;
+    m_out.reserve(kHeaderRoom + qsizetype(m_doc.characterCount() * 1.3) + 4096);
+    m_out.resize(kHeaderRoom);
     // The body starts from \plain: font 0 is the document's default family.
     m_out += "\\plain";
     m_needSpace = true;
     TState plain;
     plain.font = 0;
     m_state = plain;
+    m_text = m_doc.toRawText();
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next())
         paragraph(b);
     m_out += "}\r\n";
-    QByteArray result = header();
-    result += m_out;
-    return result;
+    const QByteArray head = header();
+    if (head.size() > kHeaderRoom)
+        return head + m_out.sliced(kHeaderRoom);
+    std::memcpy(m_out.data() + kHeaderRoom - head.size(), head.constData(), size_t(head.size()));
+    m_out.remove(0, kHeaderRoom - head.size());
+    return std::move(m_out);
 }
 
 } // namespace
