@@ -438,10 +438,11 @@ void TfrmMain::buildEditors()
     m_pages[4] = MakeScintillaPage(synCode);
     m_pages[5] = MakeScintillaPage(memBoiler);
 
-    // Any edit marks the document modified.
-    for (QsciScintilla* e : {memEdit, synEdit, memWrenText, synCode, memBoiler})
-        connect(e, &QsciScintilla::modificationChanged, this, [this](bool m) { if (m) FModified = true; });
-    connect(rtfEdit->document(), &QTextDocument::modificationChanged, this, [this](bool m) { if (m) FModified = true; });
+    // The document's modified flag follows the editor the user changes.
+    for (QsciScintilla* e : {memEdit, memWrenText, synCode, synEdit})
+        connect(e, &QsciScintilla::modificationChanged, this, [this](bool m) { FModified = m; });
+    connect(memBoiler, &QsciScintilla::textChanged, this, [this] { FModified = true; });
+    connect(rtfEdit, &QTextEdit::textChanged, this, [this] { FModified = true; });
 }
 
 void TfrmMain::buildProjectPane()
@@ -709,10 +710,6 @@ void TfrmMain::applyEditorFont()
         page->SetEditorFont(FEditorFont, colour);
 }
 
-void TfrmMain::setHighlighter(int tag)
-{
-    SetHighlighter(synCode, tag);
-}
 
 // The owner of each shared key follows where the user works; see SharedShortcuts.
 void TfrmMain::applySharedShortcuts()

@@ -5,6 +5,8 @@
 
 #include "CommandTable.h"
 #include "AppSettings.h"
+#include "DocumentKinds.h"
+#include "TextCodec.h"
 #include "WordCount.h"
 
 #include <QFont>
@@ -83,6 +85,12 @@ public:
     void LoadProject(const QString& path);
     bool CheckProjectModified();
     void SetActiveSelText(const QString& text);
+    void LoadCompressedText(const QString& path);
+    bool SaveCompressedText(const QString& path);
+    void ChooseHighlighter(const QString& path);
+    void RecallHighlighter(const QString& path);
+    void RememberHighlighter(const QString& path);
+    void SyncBrowserToFile(const QString& path);
 
     QAction* Action(const QString& name) const { return m_actions.value(name); }
     QMenu* Popup(const QString& name) const { return m_popups.value(name); }
@@ -114,6 +122,7 @@ public:
     int FCurrentChapter = -1;
     bool FRichFormatting = true;
     QString FCommandLineFile;
+    penwell::TTextFormat FTextFormat;   // how the current plain document's bytes were written
 
     // Controls, named as the rest of the system names them.
     penwell::TRibbon* tbMain;
@@ -190,6 +199,12 @@ private:
     penwell::TAppSettings currentSettings() const;
     void fillRecentMenu(QMenu* menu, const QString& section, bool projects);
     void setHighlighter(int tag);
+    void newDocumentReset();
+    bool loadPlain(QsciScintilla* editor, const QString& path, bool memo);
+    bool writePlain(QsciScintilla* editor, const QString& path);
+    bool writeFile(const QString& path, const QByteArray& bytes);
+    QString promptSaveName(bool saveAs);
+    void carryTextTo(int page);
 
     penwell::TPlatform& m_platform;
     QHash<QString, QAction*> m_actions;

@@ -172,7 +172,7 @@ void TfrmMain::actSelectAllExecute()
 // ---- Highlighter commands share one handler ----------------------------------------------------
 
 #define PENWELL_HIGHLIGHTER(name, tag) void TfrmMain::name##Execute() { setHighlighter(tag); }
-PENWELL_HIGHLIGHTER(actHighlighterClear, 0)
+PENWELL_HIGHLIGHTER(actHighlighterClear, -1)
 PENWELL_HIGHLIGHTER(actHighCTD, 1)
 PENWELL_HIGHLIGHTER(actHighC, 2)
 PENWELL_HIGHLIGHTER(actHighCS, 3)
@@ -189,40 +189,17 @@ PENWELL_HIGHLIGHTER(actHighXML, 13)
 PENWELL_HIGHLIGHTER(actHighHTML, 14)
 #undef PENWELL_HIGHLIGHTER
 
-// ---- Documents and projects: the dispatcher and its file commands ------------------------------
+// ---- Projects (not built yet) -----------------------------------------------------------------
 
-void TfrmMain::actFileNewTextDocumentExecute()
-{
-    if (!AskSaveModified())
-        return;
-    ShowPage(0);
-    memEdit->clear();
-    FFileName.clear();
-    FModified = false;
-    FGoalReached = false;
-    memEdit->setModified(false);
-}
-
-void TfrmMain::OpenDocument(const QString&) {}
-bool TfrmMain::SaveDocument(const QString&) { return false; }
-// Offers to save a modified document; true when the caller may go on.
-bool TfrmMain::AskSaveModified() { return true; }
 void TfrmMain::LoadProject(const QString&) {}
 bool TfrmMain::CheckProjectModified() { return true; }
 
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
-PENWELL_NOT_YET(actFileNewRTFDocument)
 PENWELL_NOT_YET(actFileNewPenwellDocument)
 PENWELL_NOT_YET(actFileNewPenwellRichDocument)
 PENWELL_NOT_YET(actFileNewCTDDocument)
-PENWELL_NOT_YET(actFileNewSourceCodeDocument)
-PENWELL_NOT_YET(actFileOpen)
-PENWELL_NOT_YET(actFileSave)
-PENWELL_NOT_YET(actFileSaveAs)
-PENWELL_NOT_YET(actFileExport)
-PENWELL_NOT_YET(actFileProperties)
 PENWELL_NOT_YET(actFileNewBoilerPlate)
 PENWELL_NOT_YET(actSearchFind)
 PENWELL_NOT_YET(actSearchFindAndReplace)

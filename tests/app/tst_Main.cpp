@@ -93,6 +93,7 @@ void tst_Main::init()
 void tst_Main::cleanup()
 {
     if (m_win) {
+        m_win->FModified = false;   // the save question on close has tests of its own
         m_win->close();
         m_win.reset();
     }
@@ -185,9 +186,13 @@ void tst_Main::commandLineArgument()
     QVERIFY(w.FLastFile.isEmpty());   // a project, not a document
     QVERIFY(m_desk->Modal.Shown.isEmpty());
     m_win.reset();
-    TfrmMain& w2 = start({"/nowhere/notes.txt"});
-    QCOMPARE(w2.FLastFile, QString("/nowhere/notes.txt"));
-    QCOMPARE(closeAndReadCfg().contains("LastFile=/nowhere/notes.txt\r\n"), true);
+    const QString doc = m_home->filePath("notes.txt");
+    testfiles::write(doc, "a note\n");
+    TfrmMain& w2 = start({doc});
+    QCOMPARE(w2.FLastFile, doc);
+    QCOMPARE(w2.FFileName, doc);
+    QCOMPARE(w2.Page(0)->Text(), QString("a note\n"));
+    QVERIFY(closeAndReadCfg().contains("LastFile=" + doc.toUtf8() + "\r\n"));
 }
 
 void tst_Main::dictionary()
@@ -221,6 +226,7 @@ void tst_Main::typingShowsModifiedAndCount()
     QTest::keyClicks(w.memEdit, "Hello, world! (again)");
     QTest::keyClick(w.memEdit, Qt::Key_Return);
     QTest::keyClicks(w.memEdit, "well-known");
+
     w.tmrUpdateTimer();
     QCOMPARE(w.windowTitle(), QString("Penwell :: (Untitled) - Modified"));
     QCOMPARE(w.sbarPanels[2]->text(), QString("Modified"));

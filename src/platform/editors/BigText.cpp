@@ -152,6 +152,8 @@ bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
     editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0ul, doc);
     editor->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0ul, doc);
     editor->SendScintilla(Base::SCI_SETEOLMODE, static_cast<unsigned long>(Base::SC_EOL_LF));
+    // A loader's document is built without undo; without it edits never leave the save point.
+    editor->SendScintilla(Base::SCI_SETUNDOCOLLECTION, 1ul);
     editor->SendScintilla(Base::SCI_EMPTYUNDOBUFFER);
     editor->SendScintilla(Base::SCI_SETSAVEPOINT);
 

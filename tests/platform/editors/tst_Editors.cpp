@@ -69,6 +69,7 @@ private slots:
     void releasedKeys();
     void loadNormalisesAndWritesLines();
     void multiMegabyteSingleLine();
+    void editsAfterALoadAreUndoableAndModify();
 };
 
 void TstEditors::highlighterByTag_data()
@@ -541,6 +542,21 @@ void TstEditors::multiMegabyteSingleLine()
     QCOMPARE(source.braceMatching(), QsciScintilla::NoBraceMatch);
     QVERIFY(LoadText(&source, "int x;", false));
     QCOMPARE(source.braceMatching(), QsciScintilla::SloppyBraceMatch);
+}
+
+void TstEditors::editsAfterALoadAreUndoableAndModify()
+{
+    QsciScintilla e;
+    ConfigureMemo(&e, true);
+    QSignalSpy modified(&e, &QsciScintilla::modificationChanged);
+    QVERIFY(LoadText(&e, "loaded\n", true));
+    QVERIFY(!e.isModified());
+    e.insertAt("x", 0, 0);
+    QVERIFY(e.isModified());
+    QVERIFY(!modified.isEmpty() && modified.last().at(0).toBool());
+    e.undo();
+    QCOMPARE(e.text(), QString("loaded\n"));
+    QVERIFY(!e.isModified());
 }
 
 QTEST_MAIN(TstEditors)
