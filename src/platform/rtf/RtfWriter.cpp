@@ -7,6 +7,9 @@
 #include <QTextList>
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <deque>
 #include <cstring>
 #include <vector>
@@ -104,6 +107,57 @@ QString numberSuffix(const QTextListFormat& f)
     return f.hasProperty(QTextFormat::ListNumberSuffix) ? f.numberSuffix() : QStringLiteral(".");
 }
 
+// An output buffer that appends without Qt's per-call bookkeeping: the length is kept here
+// and the QByteArray only grows, by doubling.
+class TOut {
+public:
+    void reserve(qsizetype n) { m_buf.resize(std::max(n, m_buf.size())); }
+    qsizetype size() const { return m_len; }
+    // Room for n more bytes at the end; commit() what was written.
+    char* room(qsizetype n)
+    {
+        if (m_len + n > m_buf.size())
+            m_buf.resize(std::max<qsizetype>(m_buf.size() * 2, m_len + n + 256));
+        return m_buf.data() + m_len;
+    }
+    void commit(char* end) { m_len = end - m_buf.data(); }
+    void append(const char* s, qsizetype n)
+    {
+        std::memcpy(room(n), s, size_t(n));
+        m_len += n;
+    }
+    TOut& operator+=(char c)
+    {
+        *room(1) = c;
+        ++m_len;
+        return *this;
+    }
+    TOut& operator+=(const char* s)
+    {
+        append(s, qsizetype(std::strlen(s)));
+        return *this;
+    }
+    TOut& operator+=(const QByteArray& b)
+    {
+        append(b.constData(), b.size());
+        return *this;
+    }
+    void chop(qsizetype n) { m_len = std::max<qsizetype>(0, m_len - n); }
+    char* data() { return m_buf.data(); }
+    // The bytes from `from` on.
+    QByteArray take(qsizetype from)
+    {
+        m_buf.resize(m_len);
+        m_buf.remove(0, from);   // moves the start, no copy
+        m_len = 0;
+        return std::move(m_buf);
+    }
+
+private:
+    QByteArray m_buf;
+    qsizetype m_len = 0;
+};
+
 class TWriter {
 public:
     explicit TWriter(const QTextDocument& doc) : m_doc(doc)
@@ -146,7 +200,7 @@ private:
     bool m_defaultBold = false;
     bool m_defaultItalic = false;
 
-    QByteArray m_out;
+    TOut m_out;
     bool m_needSpace = false;
     TState m_state;
 
@@ -288,17 +342,35 @@ void TWriter::moveTo(const TState& s)
 
 void TWriter::text(QStringView s)
 {
-    const qsizetype at = m_out.size();
     // Worst case per character: "\u-12345\'hh".
-    m_out.resize(at + s.size() * 12 + 1);
-    char* const base = m_out.data();
-    char* d = base + at;
+    char* d = m_out.room(s.size() * 12 + 1);
     if (m_needSpace && !s.isEmpty()) {
         *d++ = ' ';
         m_needSpace = false;
     }
-    for (const QChar qc : s) {
-        const char16_t c = qc.unicode();
+    const char16_t* p = s.utf16();
+    const char16_t* const end = p + s.size();
+    while (p < end) {
+#if defined(__SSE2__)
+        // Eight characters at a time while they are printable ASCII that needs no escape.
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed compares: characters from U+8000 up count as below 0x20.
+            const __m128i bad = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('{')),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16('}')))));
+            if (_mm_movemask_epi8(bad) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+            d += 8;
+            p += 8;
+        }
+        if (p == end)
+            break;
+#endif
+        const char16_t c = *p++;
         if (c < 0x80) {
             if (!kEscape[c]) {
                 *d++ = char(c);
@@ -337,16 +409,17 @@ void TWriter::text(QStringView s)
             *d++ = '?';
         }
     }
-    m_out.resize(d - base);
+    m_out.commit(d);
 }
 
 // Text escaped on its own; afterWord: it follows a control word and needs the delimiting blank.
 QByteArray TWriter::escapedPlain(QStringView s, bool afterWord)
 {
-    const QByteArray keep = std::exchange(m_out, QByteArray());
+    TOut keep = std::exchange(m_out, TOut());
     const bool space = std::exchange(m_needSpace, afterWord);
     text(s);
-    QByteArray r = std::exchange(m_out, keep);
+    QByteArray r = m_out.take(0);
+    m_out = std::move(keep);
     m_needSpace = space;
     return r;
 }
@@ -507,7 +580,7 @@ void TWriter::paragraph(const QTextBlock& block)
 QByteArray TWriter::header()
 {
     QByteArray h;
-    h.reserve(4096);
+    h.reserve(4096 + qsizetype(m_listFormats.size()) * 1800);
     h += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl";
     for (int i = 0; i < int(m_fonts.size()); ++i) {
         QString name = m_fonts[i];
@@ -523,39 +596,68 @@ QByteArray TWriter::header()
              "\\blue" + QByteArray::number(qBlue(c)) + ';';
     h += "}\r\n";
     if (!m_listFormats.empty()) {
+        const auto num = [&h](int v) {
+            char buf[16];
+            h.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+        };
+        const auto hexByte = [&h](int v) {
+            static const char hex[] = "0123456789abcdef";
+            const char b[4] = {'\\', '\'', hex[(v >> 4) & 15], hex[v & 15]};
+            h.append(b, 4);
+        };
         h += "{\\*\\listtable\r\n";
         for (size_t k = 0; k < m_listFormats.size(); ++k) {
             const QTextListFormat& lf = m_listFormats[k];
             const int nfc = levelNfc(lf.style());
-            const QByteArray start = QByteArray::number(RtfListStart(lf));
-            h += "{\\list\\listtemplateid" + QByteArray::number(int(k) + 1) + "\\listsimple0";
+            const int start = RtfListStart(lf);
+            // Every level gets the list's own style; the paragraph's \ilvl picks one.
+            const QByteArray bullet = escapedPlain(QString(QChar(bulletChar(lf.style()))), false);
+            const QString prefixText = lf.numberPrefix().left(100);
+            const QString suffixText = numberSuffix(lf).left(100);
+            const QByteArray prefix = escapedPlain(prefixText, false);
+            const QByteArray suffix = escapedPlain(suffixText, false);
+            h += "{\\list\\listtemplateid";
+            num(int(k) + 1);
+            h += "\\listsimple0";
             for (int level = 0; level < 9; ++level) {
-                h += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
-                     QByteArray::number(nfc) + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" +
-                     start;
-                const auto hexByte = [](int v) {
-                    static const char hex[] = "0123456789abcdef";
-                    return QByteArray("\\'") + hex[(v >> 4) & 15] + hex[v & 15];
-                };
+                h += "{\\listlevel\\levelnfc";
+                num(nfc);
+                h += "\\levelnfcn";
+                num(nfc);
+                h += "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat";
+                num(start);
+                h += "{\\leveltext";
                 if (nfc == 23) {
-                    h += "{\\leveltext" + hexByte(1) + escapedPlain(QString(QChar(bulletChar(lf.style()))), false) +
-                         ";}{\\levelnumbers;}";
+                    hexByte(1);
+                    h += bullet;
+                    h += ";}{\\levelnumbers;}";
                 } else {
-                    const QString prefix = lf.numberPrefix().left(100);
-                    const QString suffix = numberSuffix(lf).left(100);
-                    h += "{\\leveltext" + hexByte(int(prefix.size() + 1 + suffix.size())) +
-                         escapedPlain(prefix, false) + hexByte(level) + escapedPlain(suffix, false) + ";}";
-                    h += "{\\levelnumbers" + hexByte(int(prefix.size()) + 1) + ";}";
+                    hexByte(int(prefixText.size() + 1 + suffixText.size()));
+                    h += prefix;
+                    hexByte(level);
+                    h += suffix;
+                    h += ";}{\\levelnumbers";
+                    hexByte(int(prefixText.size()) + 1);
+                    h += ";}";
                 }
-                h += "\\fi-" + QByteArray::number(kListHangTwips) + "\\li" +
-                     QByteArray::number(kListLevelTwips * (level + 1)) + "}";
+                h += "\\fi-";
+                num(kListHangTwips);
+                h += "\\li";
+                num(kListLevelTwips * (level + 1));
+                h += '}';
             }
-            h += "{\\listname ;}\\listid" + QByteArray::number(int(k) + 1) + "}\r\n";
+            h += "{\\listname ;}\\listid";
+            num(int(k) + 1);
+            h += "}\r\n";
         }
         h += "}\r\n{\\*\\listoverridetable\r\n";
-        for (size_t k = 0; k < m_listFormats.size(); ++k)
-            h += "{\\listoverride\\listid" + QByteArray::number(int(k) + 1) +
-                 "\\listoverridecount0\\ls" + QByteArray::number(int(k) + 1) + "}\r\n";
+        for (size_t k = 0; k < m_listFormats.size(); ++k) {
+            h += "{\\listoverride\\listid";
+            num(int(k) + 1);
+            h += "\\listoverridecount0\\ls";
+            num(int(k) + 1);
+            h += "}\r\n";
+        }
         h += "}\r\n";
     }
     return h;
@@ -566,8 +668,10 @@ QByteArray TWriter::run()
     // The header is known only after the body; room is kept for it in front so that the
     // body need not be copied behind it.
     constexpr qsizetype kHeaderRoom = 64 * 1024;
-    m_out.reserve(kHeaderRoom + qsizetype(m_doc.characterCount() * 1.3) + 4096);
-    m_out.resize(kHeaderRoom);
+    // Generous: pages that are never written cost nothing, a regrowth copies everything.
+    m_out.reserve(kHeaderRoom + qsizetype(m_doc.characterCount()) * 2 + qsizetype(m_doc.blockCount()) * 96 + 4096);
+    m_out.room(kHeaderRoom);
+    m_out.commit(m_out.data() + kHeaderRoom);
     // The body starts from \plain: font 0 is the document's default family.
     m_out += "\\plain";
     m_needSpace = true;
@@ -580,10 +684,9 @@ QByteArray TWriter::run()
     m_out += "}\r\n";
     const QByteArray head = header();
     if (head.size() > kHeaderRoom)
-        return head + m_out.sliced(kHeaderRoom);
+        return head + m_out.take(kHeaderRoom);
     std::memcpy(m_out.data() + kHeaderRoom - head.size(), head.constData(), size_t(head.size()));
-    m_out.remove(0, kHeaderRoom - head.size());
-    return std::move(m_out);
+    return m_out.take(kHeaderRoom - head.size());
 }
 
 } // namespace
