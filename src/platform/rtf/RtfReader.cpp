@@ -7,6 +7,7 @@
 #include <QTextList>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <string_view>
 #include <unordered_map>
@@ -55,7 +56,44 @@ struct TEntry {
     char16_t symbol = 0;
 };
 
-using TTable = std::unordered_map<std::string_view, TEntry>;
+// Open addressing over an FNV-1a hash: the lookup runs once per control word.
+class TTable {
+public:
+    void emplace(std::string_view name, TEntry e)
+    {
+        size_t i = hash(name) & kMask;
+        while (m_slots[i].used && m_slots[i].name != name)
+            i = (i + 1) & kMask;
+        m_slots[i] = {name, e, true};
+    }
+    const TEntry* find(std::string_view name) const
+    {
+        for (size_t i = hash(name) & kMask;; i = (i + 1) & kMask) {
+            const TSlot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.name == name)
+                return &slot.entry;
+        }
+    }
+
+private:
+    static constexpr size_t kSize = 1024;   // a power of two, well above the number of words
+    static constexpr size_t kMask = kSize - 1;
+    static size_t hash(std::string_view s)
+    {
+        std::uint32_t h = 2166136261u;
+        for (const char c : s)
+            h = (h ^ std::uint8_t(c)) * 16777619u;
+        return h;
+    }
+    struct TSlot {
+        std::string_view name;
+        TEntry entry {Kind::Flag, Cw::symbol};
+        bool used = false;
+    };
+    std::array<TSlot, kSize> m_slots {};
+};
 
 const TTable& controlWords()
 {
@@ -359,7 +397,8 @@ private:
     void emitUnit(char16_t u);
     void resolveHighSurrogate();
     void appendParagraphText(const QChar* s, qsizetype n);
-    int currentCodePage() const;
+    int currentCodePage();
+    int codePageOf(const TFont* f) const;
     bool collectsText() const;
 
     // structure
@@ -375,7 +414,7 @@ private:
     void parseLevelText();
     void parseFieldInstruction();
 
-    QTextCharFormat charFormat(const TCharState& s);
+    const QTextCharFormat& charFormat(const TCharState& s);
     QTextBlockFormat blockFormat(const TParaState& p, int listIndentTwips) const;
     const TFont* font(int number) const;
 
@@ -399,6 +438,9 @@ private:
     QString m_decoded;
 
     int m_docCodePage = 1252;
+    bool m_cpCacheValid = false;   // cleared whenever a table or the document code page changes
+    int m_cpCacheFont = 0;
+    int m_cpCacheValue = 0;
     int m_defaultFont = 0;
     std::unordered_map<int, TFont> m_fonts;
     int m_fontNumber = 0;
@@ -640,13 +682,22 @@ const TFont* TReader::font(int number) const
     return it == m_fonts.end() ? nullptr : &it->second;
 }
 
-int TReader::currentCodePage() const
+int TReader::currentCodePage()
 {
-    const TFont* f = nullptr;
-    if (m_cur.dest == Dest::FontTable)
-        f = m_fontOpen ? &m_fontBuild : nullptr;
-    else
-        f = font(m_cur.chr.font);
+    if (m_cur.dest != Dest::FontTable) {
+        // Text runs ask again and again for the same font.
+        if (m_cpCacheValid && m_cpCacheFont == m_cur.chr.font)
+            return m_cpCacheValue;
+        m_cpCacheFont = m_cur.chr.font;
+        m_cpCacheValue = codePageOf(font(m_cur.chr.font));
+        m_cpCacheValid = true;
+        return m_cpCacheValue;
+    }
+    return codePageOf(m_fontOpen ? &m_fontBuild : nullptr);
+}
+
+int TReader::codePageOf(const TFont* f) const
+{
     if (f) {
         if (f->cpg > 0)
             return f->cpg;
@@ -738,6 +789,8 @@ void TReader::appendParagraphText(const QChar* s, qsizetype n)
     qsizetype from = 0;
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = s[k].unicode();
+        if (c >= 0x20 && c < 0x2028)
+            continue;
         const bool bad = (c < 0x20 && c != '\t') || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ||
                          c == 0xFFFC || c == 0xFEFF;
         if (!bad)
@@ -789,14 +842,13 @@ void TReader::controlWord(std::string_view name, bool hasParam, int param)
     const bool star = std::exchange(m_starPending, false);
     if (m_cur.dest == Dest::Skip)
         return;
-    const TTable& table = controlWords();
-    const auto it = table.find(name);
-    if (it == table.end()) {
+    const TEntry* found = controlWords().find(name);
+    if (!found) {
         if (star)
             m_cur.dest = Dest::Skip;
         return;
     }
-    const TEntry& e = it->second;
+    const TEntry& e = *found;
     if (m_cur.dest == Dest::Upr && e.id != Cw::ud) {
         // Only the Unicode alternative of an \upr group counts.
         if (e.kind == Kind::Destination)
@@ -955,6 +1007,7 @@ void TReader::commitFont()
         return;
     m_fontBuild.name = m_fontBuild.name.trimmed();
     m_fonts[m_fontNumber] = m_fontBuild;
+    m_cpCacheValid = false;
     m_fontBuild = TFont();
     m_fontOpen = false;
 }
@@ -1057,15 +1110,19 @@ void TReader::apply(Cw id, int value, bool hasParam)
         break;
 
     // --- document
-    case Cw::ansi: m_docCodePage = 1252; break;
-    case Cw::mac: m_docCodePage = 10000; break;
-    case Cw::pc: m_docCodePage = 437; break;
-    case Cw::pca: m_docCodePage = 850; break;
+    case Cw::ansi: m_docCodePage = 1252; m_cpCacheValid = false; break;
+    case Cw::mac: m_docCodePage = 10000; m_cpCacheValid = false; break;
+    case Cw::pc: m_docCodePage = 437; m_cpCacheValid = false; break;
+    case Cw::pca: m_docCodePage = 850; m_cpCacheValid = false; break;
     case Cw::ansicpg:
         if (value > 0)
             m_docCodePage = value;
+        m_cpCacheValid = false;
         break;
-    case Cw::deff: m_defaultFont = value; break;
+    case Cw::deff:
+        m_defaultFont = value;
+        m_cpCacheValid = false;
+        break;
 
     // --- tables of the header
     case Cw::f:
@@ -1197,7 +1254,7 @@ void TReader::endRow()
     endParagraph();
 }
 
-QTextCharFormat TReader::charFormat(const TCharState& s)
+const QTextCharFormat& TReader::charFormat(const TCharState& s)
 {
     auto it = m_formats.find(s);
     if (it != m_formats.end())
@@ -1221,8 +1278,7 @@ QTextCharFormat TReader::charFormat(const TCharState& s)
         f.setAnchor(true);
         f.setAnchorHref(m_hrefs[size_t(s.href)]);
     }
-    m_formats.emplace(s, f);
-    return f;
+    return m_formats.emplace(s, f).first->second;
 }
 
 QTextBlockFormat TReader::blockFormat(const TParaState& p, int listIndentTwips) const
@@ -1293,7 +1349,7 @@ void TReader::endParagraph()
 
     const QTextBlockFormat bf = blockFormat(p, listIndent);
     // Typing at the start of the paragraph takes this format.
-    const QTextCharFormat cf = charFormat(m_runs.empty() ? m_cur.chr : m_runs.front().state);
+    const QTextCharFormat& cf = charFormat(m_runs.empty() ? m_cur.chr : m_runs.front().state);
     if (m_firstBlock) {
         m_cursor.setBlockFormat(bf);
         m_cursor.setBlockCharFormat(cf);
