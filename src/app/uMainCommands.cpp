@@ -197,10 +197,6 @@ bool TfrmMain::CheckProjectModified() { return true; }
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
-PENWELL_NOT_YET(actFileNewPenwellDocument)
-PENWELL_NOT_YET(actFileNewPenwellRichDocument)
-PENWELL_NOT_YET(actFileNewCTDDocument)
-PENWELL_NOT_YET(actFileNewBoilerPlate)
 PENWELL_NOT_YET(actSearchFind)
 PENWELL_NOT_YET(actSearchFindAndReplace)
 PENWELL_NOT_YET(actSearchFindAgain)

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -375,6 +376,64 @@ void TfrmMain::actFileNewSourceCodeDocumentExecute()
     SetHighlighter(synCode, 0);
     newDocumentReset();
     ShowPage(4);
+}
+
+void TfrmMain::actFileNewPenwellDocumentExecute()
+{
+    AskSaveModified();
+    FRichWrenText = false;
+    Page(3)->Clear();
+    newDocumentReset();
+    ShowPage(3);
+}
+
+void TfrmMain::actFileNewPenwellRichDocumentExecute()
+{
+    AskSaveModified();
+    FRichWrenText = true;
+    Page(1)->Clear();
+    newDocumentReset();
+    ShowPage(1);
+}
+
+void TfrmMain::actFileNewCTDDocumentExecute()
+{
+    AskSaveModified();
+    lbSections->clear();
+    Page(2)->Clear();
+    newDocumentReset();
+    ShowPage(2);
+}
+
+void TfrmMain::actFileNewBoilerPlateExecute()
+{
+    pcSearchPane->setCurrentIndex(0);
+    AskSaveModified();
+    Page(5)->Clear();
+    lbBoiler->clear();
+    newDocumentReset();
+    FCurrentBoiler = -1;
+    ShowPage(5);
+    const QString path = PromptSaveFile(m_platform.Modal, this,
+                                        {"Create wrenTextGen Boiler Plate File...",
+                                         "wrenTextGen Boiler Plate File|*.wgBoiler", ".wgBoiler", {}, {}, 1});
+    if (path.isEmpty()) {
+        ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("Must have a filename for this file type!"), this);
+        return;
+    }
+    try {
+        TBigIniFile ini(path);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QLocale locale;
+        ini.WriteString("Header", "Created", locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                                 locale.toString(now.time(), QLocale::LongFormat));
+        ini.UpdateFile();
+    } catch (const EIniIOError& e) {
+        ShowWarning(m_platform.Modal, kPenwell, e.Message, this);
+        return;
+    }
+    FFileName = path;
+    actBoilerAddExecute();
 }
 
 void TfrmMain::actFileOpenExecute()
