@@ -108,7 +108,6 @@ struct TCodePageDecoder::TEntry {
     std::unique_ptr<QStringDecoder> decoder;   // multi-byte code pages
     std::array<char16_t, 256> table {};         // single-byte code pages
     bool multiByte = false;
-    bool native = false;
 };
 
 TCodePageDecoder::TCodePageDecoder() = default;
@@ -126,7 +125,6 @@ TCodePageDecoder::TEntry& TCodePageDecoder::entry(int codePage)
         if (codePage == kSymbolCodePage) {
             slot->table[0xB7] = 0x2022;   // the bullet every list writer uses
         } else if (auto d = makeDecoder(codePage)) {
-            slot->native = true;
             if (isMultiByte(codePage)) {
                 slot->multiByte = true;
                 slot->decoder = std::move(d);
@@ -142,11 +140,6 @@ TCodePageDecoder::TEntry& TCodePageDecoder::entry(int codePage)
     m_lastCodePage = codePage;
     m_last = slot.get();
     return *slot;
-}
-
-bool TCodePageDecoder::HasConverter(int codePage)
-{
-    return entry(codePage).native;
 }
 
 void TCodePageDecoder::Append(int codePage, const char* bytes, qsizetype n, QString& out)

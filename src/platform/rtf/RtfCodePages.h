@@ -33,9 +33,6 @@ public:
 
     void Append(int codePage, const char* bytes, qsizetype n, QString& out);
 
-    // Whether Qt itself converts this code page (false: the fallback table is used).
-    bool HasConverter(int codePage);
-
 private:
     struct TEntry;
     TEntry& entry(int codePage);

@@ -344,7 +344,6 @@ void tst_RtfReader::replacesContentAndUndo()
 {
     QTextDocument doc;
     doc.setPlainText("old text\nmore");
-    QVERIFY(doc.isUndoAvailable() || true);
     QTextCursor(&doc).insertText("typed ");
     QVERIFY(doc.isUndoAvailable());
     QVERIFY(ReadRtf(wrap("new"), doc).Ok);
