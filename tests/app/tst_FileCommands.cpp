@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -56,6 +58,7 @@ private slots:
     void askSaveModified();
     void exportByPage();
     void newBoilerPlate();
+    void richTextRoundTrip();
 };
 
 void tst_FileCommands::init()
@@ -349,6 +352,39 @@ void tst_FileCommands::newBoilerPlate()
     QCOMPARE(w().FFileName, path);
     TBigIniFile ini(path);
     QVERIFY(!ini.ReadText("Header", "Created").isEmpty());
+}
+
+void tst_FileCommands::richTextRoundTrip()
+{
+    const QString p = file("letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear {\\b friend}\\par\\qc Centred\\par}");
+    w().OpenDocument(p);
+    QCOMPARE(w().ShownPage(), 1);
+    QVERIFY(w().FRichWrenText);
+    QTextDocument* doc = w().rtfEdit->document();
+    QCOMPARE(doc->toPlainText(), QString("Dear friend\nCentred"));
+    QTextCursor c(doc);
+    c.setPosition(6);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(doc->findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(!w().FModified);
+
+    w().rtfEdit->moveCursor(QTextCursor::Start);
+    w().rtfEdit->textCursor().insertText("P.S. ");
+    QVERIFY(w().FModified);
+    w().Action("actFileSave")->trigger();
+    QVERIFY(!w().FModified);
+    QVERIFY(!w().FRichWrenText);
+    w().Action("actFileNewTextDocument")->trigger();
+    w().OpenDocument(p);
+    QCOMPARE(w().rtfEdit->document()->toPlainText(), QString("P.S. Dear friend\nCentred"));
+
+    // A damaged file still opens with what could be read, and says so.
+    const QString bad = file("bad.rtf", "{\\rtf1 half a document {\\b bold");
+    m_desk->Modal.Then(TScriptedModal::Ok());
+    w().OpenDocument(bad);
+    QCOMPARE(m_desk->Modal.Shown.last().Text, "Unable to open - " + bad);
+    QCOMPARE(w().FFileName, bad);
 }
 
 QTEST_MAIN(tst_FileCommands)
