@@ -17,7 +17,7 @@ TSystemTray::TSystemTray(QSystemTrayIcon* icon, std::function<void(const QString
 void TSystemTray::Notice(const QString& title, const QString& text)
 {
     if (m_icon && QSystemTrayIcon::isSystemTrayAvailable() && m_icon->isVisible())
-        m_icon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
+        m_icon->showMessage(title, text, QSystemTrayIcon::NoIcon, 1500);
     else if (m_fallback)
         m_fallback(text);
 }
