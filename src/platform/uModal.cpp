@@ -89,24 +89,31 @@ QString chosen(TModalRunner& modal, QFileDialog& dialog)
 
 } // namespace
 
-QString PromptOpenFile(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options)
+namespace {
+
+QString runFileDialog(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options,
+                      const QString& name, QFileDialog::AcceptMode accept, QFileDialog::FileMode files)
 {
     QFileDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setObjectName(name);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(files);
     prepare(dialog, options);
     return chosen(modal, dialog);
 }
 
+} // namespace
+
+QString PromptOpenFile(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options)
+{
+    return runFileDialog(modal, parent, options, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFile);
+}
+
 QString PromptSaveFile(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options)
 {
-    QFileDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    prepare(dialog, options);
-    return chosen(modal, dialog);
+    return runFileDialog(modal, parent, options, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave,
+                         QFileDialog::AnyFile);
 }
 
 QString PromptFolder(TModalRunner& modal, QWidget* parent, const QString& title, const QString& initialDir)
