@@ -20,36 +20,32 @@ inline bool isDelimiter(char16_t c)
     return c < 128 && kDelimiter[c];
 }
 
+// Runs of non-delimiters, and whether any character is above 32. A text with none above 32
+// is blank after trimming and counts 0, even though control characters other than tab, LF and
+// CR are word characters: the caller applies that rule once for the whole text.
+int countRuns(QStringView text, bool& printable)
+{
+    int words = 0;
+    bool inWord = false;
+    bool above32 = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool delimiter = isDelimiter(c);
+        words += !delimiter && !inWord;
+        inWord = !delimiter;
+        above32 |= c > 32;
+    }
+    printable = above32;
+    return words;
+}
+
 } // namespace
 
 int WordCount(QStringView text)
 {
-    // A run of non-delimiters is a word; text that is blank after trimming has none, which
-    // the scan gives by itself since all characters up to 32 that occur in text are
-    // delimiters or count as word characters only when not blank.
-    int words = 0;
-    bool inWord = false;
-    for (const QChar ch : text) {
-        const bool delimiter = isDelimiter(ch.unicode());
-        if (!delimiter && !inWord)
-            ++words;
-        inWord = !delimiter;
-    }
-    if (words > 0) {
-        // Control characters other than tab, LF and CR are word characters but also trimmed:
-        // a text of nothing else counts as empty.
-        const QStringView trimmed = [&] {
-            qsizetype b = 0, e = text.size();
-            while (b < e && text[b].unicode() <= 32)
-                ++b;
-            while (e > b && text[e - 1].unicode() <= 32)
-                --e;
-            return text.sliced(b, e - b);
-        }();
-        if (trimmed.isEmpty())
-            return 0;
-    }
-    return words;
+    bool printable = false;
+    const int words = countRuns(text, printable);
+    return printable ? words : 0;
 }
 
 QString FormatThousands(qint32 value)
@@ -60,14 +56,28 @@ QString FormatThousands(qint32 value)
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+void TLineWordCounter::add(int line, QStringView text)
+{
+    bool printable = false;
+    const int words = countRuns(text, printable);
+    m_counts[line] = quint32(words) << 1 | quint32(printable);
+    m_total += words;
+    m_printableLines += printable;
+}
+
+void TLineWordCounter::remove(int line)
+{
+    m_total -= qint64(m_counts[line] >> 1);
+    m_printableLines -= m_counts[line] & 1;
+}
+
 void TLineWordCounter::Reset(int lineCount, const LineGetter& line)
 {
     m_counts.assign(size_t(std::max(lineCount, 0)), 0);
     m_total = 0;
-    for (int i = 0; i < lineCount; ++i) {
-        m_counts[i] = WordCount(line(i));
-        m_total += m_counts[i];
-    }
+    m_printableLines = 0;
+    for (int i = 0; i < lineCount; ++i)
+        add(i, line(i));
 }
 
 void TLineWordCounter::Update(int first, int last, int lineCount, const LineGetter& line)
@@ -82,14 +92,14 @@ void TLineWordCounter::Update(int first, int last, int lineCount, const LineGett
     }
     const int oldLast = last - delta;   // the old lines first..oldLast were replaced
     for (int i = first; i <= oldLast; ++i)
-        m_total -= m_counts[i];
-    std::vector<int> fresh(size_t(last - first + 1));
-    for (int i = first; i <= last; ++i) {
-        fresh[i - first] = WordCount(line(i));
-        m_total += fresh[i - first];
-    }
-    m_counts.erase(m_counts.begin() + first, m_counts.begin() + (oldLast + 1));
-    m_counts.insert(m_counts.begin() + first, fresh.begin(), fresh.end());
+        remove(i);
+    // Only the difference in line count moves the tail, once.
+    if (delta > 0)
+        m_counts.insert(m_counts.begin() + (oldLast + 1), size_t(delta), 0);
+    else if (delta < 0)
+        m_counts.erase(m_counts.begin() + (last + 1), m_counts.begin() + (oldLast + 1));
+    for (int i = first; i <= last; ++i)
+        add(i, line(i));
 }
 
 } // namespace penwell

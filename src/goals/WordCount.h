@@ -27,12 +27,19 @@ public:
     // Lines first..last (numbered as they are now) changed, and the text now has lineCount
     // lines; the lines around them are as before, shifted by the change in line count.
     void Update(int first, int last, int lineCount, const LineGetter& line);
-    qint64 Total() const { return m_total; }
+    // WordCount of the lines joined by line breaks.
+    qint64 Total() const { return m_printableLines > 0 ? m_total : 0; }
     int LineCount() const { return int(m_counts.size()); }
 
 private:
-    std::vector<int> m_counts;
+    void add(int line, QStringView text);
+    void remove(int line);
+
+    // Per line: its runs of word characters << 1, | 1 when it has a character above 32. A
+    // line of control characters alone still has words when other lines are not blank.
+    std::vector<quint32> m_counts;
     qint64 m_total = 0;
+    qint64 m_printableLines = 0;
 };
 
 } // namespace penwell

@@ -68,7 +68,9 @@ void tst_WordCount::perLineCounterFollowsEdits()
 {
     // Random edits to a list of lines; after each, the incremental total equals a full count.
     std::mt19937 rng(3);
-    const QStringList words = {"alpha", "beta, gamma", "", "  ", "one two three", "x.y", "don't"};
+    // Lines of control characters alone count as blank only when the whole text is.
+    const QStringList words = {"alpha", "beta, gamma", "", "  ", "one two three", "x.y", "don't",
+                               "\x01", "\f \x02"};
     QStringList lines;
     for (int i = 0; i < 50; ++i)
         lines << words[rng() % words.size()];
