@@ -36,7 +36,7 @@ std::vector<TMenuEntry> MainMenu()
                         Sep(),
                         Sub("&Other", {A("actFormattingBullets"), A("actFormattingNumbers"), Sep(),
                                        A("actFormattingSetFont"), Sep(), A("actFolioSpeech"),
-                                       A("actFolioThought")}, "mnuFormatOther", "Ctrl+F12"),
+                                       A("actFolioThought")}, "mnuFormatOther"),
                         Sep(), A("actFormattingFontSizeUp"), A("actFormattingFontSizeDown")}, "mnuFormat"),
         Sub("&Highlighter", {A("actHighlighterClear"), Sep(), A("actHighCTD"), A("actHighC"), A("actHighCS"),
                              A("actHighCPP"), A("actHighInno"), A("actHighLUA"), A("actHighPas"),

@@ -13,16 +13,13 @@ struct TMenuEntry {
     QString text;                       // action name, or the submenu's caption
     std::vector<TMenuEntry> children;   // submenu items
     QString objectName;                 // submenus the refresh addresses by name
-    QString shortcut;                   // a shortcut on the submenu item itself
 };
 
-inline TMenuEntry A(const char* action) { return {TMenuEntry::Action, QString::fromLatin1(action), {}, {}, {}}; }
-inline TMenuEntry Sep() { return {TMenuEntry::Separator, {}, {}, {}, {}}; }
-inline TMenuEntry Sub(const char* caption, std::vector<TMenuEntry> items, const char* name = "",
-                      const char* shortcut = "")
+inline TMenuEntry A(const char* action) { return {TMenuEntry::Action, QString::fromLatin1(action), {}, {}}; }
+inline TMenuEntry Sep() { return {TMenuEntry::Separator, {}, {}, {}}; }
+inline TMenuEntry Sub(const char* caption, std::vector<TMenuEntry> items, const char* name = "")
 {
-    return {TMenuEntry::Submenu, QString::fromUtf8(caption), std::move(items),
-            QString::fromLatin1(name), QString::fromLatin1(shortcut)};
+    return {TMenuEntry::Submenu, QString::fromUtf8(caption), std::move(items), QString::fromLatin1(name)};
 }
 
 struct TPopupDef {

@@ -231,15 +231,9 @@ QMenu* TfrmMain::buildMenu(const QString& title, const std::vector<TMenuEntry>& 
             QMenu* sub = buildMenu(e.text, e.children, menu);
             if (!e.objectName.isEmpty())
                 sub->setObjectName(e.objectName);
-            QAction* item = menu->addMenu(sub);
-            if (!e.shortcut.isEmpty()) {
-                // The submenu item's own shortcut opens it under the mouse.
-                auto* open = new QAction(this);
-                open->setShortcut(QKeySequence(e.shortcut));
-                item->setShortcut(QKeySequence(e.shortcut));
-                connect(open, &QAction::triggered, sub, [sub] { sub->popup(QCursor::pos()); });
-                Q_UNUSED(open);
-            }
+            // A shortcut listed on a submenu item (Ctrl+F12 on "&Other") would make the key
+            // ambiguous with the command that owns it (Export), and fire neither: it is not set.
+            menu->addMenu(sub);
             break;
         }
         }
