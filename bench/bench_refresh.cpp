@@ -256,6 +256,23 @@ void breakAndJoinLine(QsciScintilla* editor, qint64 step)
         sendKey(editor, Qt::Key_Backspace, QString());
 }
 
+struct TickCase {
+    const char* prefix;
+    void (*before)(QsciScintilla*, qint64);
+    int ticks;   // a key press into 20 MB costs the editor far more than the tick
+};
+const TickCase kTickCases[] = {
+    {"BM_TickUnchanged/", nullptr, 2000},
+    {"BM_TickAfterTyping/", typeCharacter, 300},
+    {"BM_TickAfterLineBreak/", breakAndJoinLine, 300},
+};
+
+// The name the benchmark library reports for a tick case.
+std::string reportedName(const TickCase& c, const std::string& page)
+{
+    return c.prefix + page + "/iterations:" + std::to_string(c.ticks) + "/manual_time";
+}
+
 void registerBenchmarks()
 {
     for (int page : {0, 4}) {
@@ -263,18 +280,13 @@ void registerBenchmarks()
         benchmark::RegisterBenchmark(("BM_FullWordCount/" + p).c_str(),
                                      [page](benchmark::State& s) { fullCount(s, page); })
             ->Unit(benchmark::kMillisecond);
-        const std::pair<const char*, void (*)(QsciScintilla*, qint64)> cases[] = {
-            {"BM_TickUnchanged/", nullptr},
-            {"BM_TickAfterTyping/", typeCharacter},
-            {"BM_TickAfterLineBreak/", breakAndJoinLine},
-        };
-        for (const auto& [prefix, before] : cases) {
-            const std::string name = prefix + p;
-            benchmark::RegisterBenchmark(name.c_str(), [name, page, before](benchmark::State& s) {
+        for (const TickCase& c : kTickCases) {
+            const std::string name = c.prefix + p;
+            benchmark::RegisterBenchmark(name.c_str(), [name, page, before = c.before](benchmark::State& s) {
                 ticks(s, name, page, before);
             })
                 ->UseManualTime()
-                ->Iterations(2000)
+                ->Iterations(c.ticks)
                 ->Unit(benchmark::kMicrosecond);
         }
     }
@@ -324,11 +336,13 @@ int main(int argc, char** argv)
     }
     registerBenchmarks();
 
+    // A tick that recounted even a tenth of the text would show here; the absolute budget
+    // below is the figure that must hold.
     std::vector<benchratio::Ratio> ratios;
     for (int page : {0, 4}) {
         const std::string p = pageName(page);
-        for (const char* c : {"BM_TickUnchanged/", "BM_TickAfterTyping/", "BM_TickAfterLineBreak/"})
-            ratios.push_back({std::string(c) + p + " vs one full count", std::string(c) + p,
+        for (const TickCase& c : kTickCases)
+            ratios.push_back({c.prefix + p + " vs one full count", reportedName(c, p),
                               "BM_FullWordCount/" + p, 0.1});
     }
     int status = benchratio::RunAndReport(argc, argv, ratios);
