@@ -142,6 +142,12 @@ TCodePageDecoder::TEntry& TCodePageDecoder::entry(int codePage)
     return *slot;
 }
 
+const char16_t* TCodePageDecoder::SingleByteTable(int codePage)
+{
+    TEntry& e = entry(codePage);
+    return e.multiByte ? nullptr : e.table.data();
+}
+
 void TCodePageDecoder::Append(int codePage, const char* bytes, qsizetype n, QString& out)
 {
     TEntry& e = entry(codePage);

@@ -32,6 +32,9 @@ public:
     TCodePageDecoder& operator=(const TCodePageDecoder&) = delete;
 
     void Append(int codePage, const char* bytes, qsizetype n, QString& out);
+    // The character of each byte when the code page has one byte per character, else null.
+    // Bytes below 0x80 map to themselves in every such table.
+    const char16_t* SingleByteTable(int codePage);
 
 private:
     struct TEntry;

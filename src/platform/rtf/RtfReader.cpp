@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -336,6 +340,26 @@ constexpr std::array<std::uint8_t, 256> makePlainTable()
 }
 constexpr auto kPlain = makePlainTable();
 
+// The end of the literal text that starts at p.
+const char* plainEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))),
+            _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(control, special)))
+            return p + std::countr_zero(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && kPlain[(unsigned char)*p])
+        ++p;
+    return p;
+}
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 int hexValue(char c)
@@ -344,6 +368,22 @@ int hexValue(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// Characters that would split the block or confuse the document's own markers.
+bool isDroppedChar(char16_t c)
+{
+    return (c < 0x20 && c != '\t') || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == 0xFEFF;
+}
+
+// Writes c at d as paragraph text; a paragraph separator inside a paragraph is a line break.
+char16_t* putParagraphChar(char16_t c, char16_t* d)
+{
+    if ((c >= 0x20 && c < 0x2028) || !isDroppedChar(c))
+        *d++ = c;
+    else if (c == 0x2029)
+        *d++ = QChar::LineSeparator;
+    return d;
 }
 
 QTextListFormat::Style bulletStyle(const QString& text)
@@ -397,6 +437,8 @@ private:
     void emitUnit(char16_t u);
     void resolveHighSurrogate();
     void appendParagraphText(const QChar* s, qsizetype n);
+    bool startParagraphText();
+    void decodeIntoParagraph(const char* s, qsizetype n, const char16_t* table);
     int currentCodePage();
     int codePageOf(const TFont* f) const;
     bool collectsText() const;
@@ -406,6 +448,8 @@ private:
     void finishDestination(const TGroupState& child);
     void apply(Cw id, int value, bool hasParam);
     void endParagraph();
+    void queueText(const QChar* s, qsizetype n, const QTextCharFormat& format);
+    void flushQueue();
     void endRow();
     void dropTrailingCellTab();
     void attachList();
@@ -461,6 +505,13 @@ private:
     std::vector<TRun> m_runs;
     bool m_trailingCellTab = false;
     bool m_firstBlock = true;
+    // Text waiting to go into the document with one insertText: runs of one format, possibly
+    // across paragraphs, which then come in as paragraph separators copying the current block's
+    // format. Each insertText costs about a microsecond however short the text.
+    QString m_queue;
+    const QTextCharFormat* m_queueFormat = nullptr;
+    QTextBlockFormat m_lastBlockFormat;   // of the document's last block
+    bool m_lastInList = false;
     bool m_breakBeforeNext = false;
     std::unordered_map<TCharState, QTextCharFormat, TCharStateHash> m_formats;
     std::unordered_map<long long, QTextList*> m_lsLists;   // (ls << 4) | level
@@ -481,9 +532,7 @@ TRtfReadResult TReader::run()
         const unsigned char c = (unsigned char)*p;
         if (kPlain[c]) {
             const char* s = p;
-            do
-                ++p;
-            while (p < m_end && kPlain[(unsigned char)*p]);
+            p = plainEnd(p + 1, m_end);
             textBytes(s, p - s);
             continue;
         }
@@ -570,6 +619,7 @@ TRtfReadResult TReader::run()
     // Whatever was read after the last paragraph mark still shows.
     if (!m_paraText.isEmpty() || !m_runs.empty())
         endParagraph();
+    flushQueue();
     m_cursor.endEditBlock();
 
     if (truncated)
@@ -623,8 +673,49 @@ void TReader::textBytes(const char* s, qsizetype n)
         }
         return;
     }
+    if (m_cur.dest == Dest::Text && m_pending.isEmpty()) {
+        // One byte, one character: straight into the paragraph, no pending bytes to join.
+        if (const char16_t* table = m_decoder.SingleByteTable(currentCodePage())) {
+            decodeIntoParagraph(s, n, table);
+            return;
+        }
+    }
     if (collectsText())
         m_pending.append(s, n);
+}
+
+void TReader::decodeIntoParagraph(const char* s, qsizetype n, const char16_t* table)
+{
+    if (m_highSurrogate)
+        resolveHighSurrogate();
+    if (!startParagraphText())
+        return;
+    const qsizetype at = m_paraText.size();
+    m_paraText.resize(at + n);
+    char16_t* const begin = reinterpret_cast<char16_t*>(m_paraText.data());
+    char16_t* d = begin + at;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const auto* const end = p + n;
+    while (p < end) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are printable ASCII, which every table keeps as is.
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed: bytes from 0x80 up count as below 0x20.
+            if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+            d += 16;
+            p += 16;
+        }
+        if (p == end)
+            break;
+#endif
+        d = putParagraphChar(table[*p++], d);
+    }
+    m_paraText.resize(d - begin);
 }
 
 void TReader::hexByte(unsigned char b)
@@ -665,6 +756,8 @@ void TReader::closeGroup()
         m_rootClosed = true;
         return;
     }
+    if (m_stack.size() == 1 && (!m_paraText.isEmpty() || !m_runs.empty()))
+        endParagraph();   // a last paragraph without \par keeps the paragraph format it was given
     TGroupState child = std::move(m_cur);
     m_cur = std::move(m_stack.back());
     m_stack.pop_back();
@@ -778,22 +871,24 @@ void TReader::emitText(const QChar* s, qsizetype n)
     }
 }
 
-void TReader::appendParagraphText(const QChar* s, qsizetype n)
+bool TReader::startParagraphText()
 {
     if (m_cur.chr.hidden)
-        return;
+        return false;
     m_trailingCellTab = false;
     if (m_runs.empty() || !(m_runs.back().state == m_cur.chr))
         m_runs.push_back({m_paraText.size(), m_cur.chr});
-    // Characters that would split the block or confuse the document's own markers are dropped.
+    return true;
+}
+
+void TReader::appendParagraphText(const QChar* s, qsizetype n)
+{
+    if (!startParagraphText())
+        return;
     qsizetype from = 0;
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = s[k].unicode();
-        if (c >= 0x20 && c < 0x2028)
-            continue;
-        const bool bad = (c < 0x20 && c != '\t') || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ||
-                         c == 0xFFFC || c == 0xFEFF;
-        if (!bad)
+        if ((c >= 0x20 && c < 0x2028) || !isDroppedChar(c))
             continue;
         m_paraText.append(s + from, k - from);
         if (c == 0x2029)
@@ -1347,28 +1442,37 @@ void TReader::endParagraph()
     if (viaPn)
         listIndent = kListLevelTwips * p.pn.level;
 
-    const QTextBlockFormat bf = blockFormat(p, listIndent);
+    QTextBlockFormat bf = blockFormat(p, listIndent);
     // Typing at the start of the paragraph takes this format.
     const QTextCharFormat& cf = charFormat(m_runs.empty() ? m_cur.chr : m_runs.front().state);
+    const bool inList = viaTable || viaPn;
     if (m_firstBlock) {
         m_cursor.setBlockFormat(bf);
         m_cursor.setBlockCharFormat(cf);
         m_firstBlock = false;
+    } else if (!inList && !m_lastInList && bf == m_lastBlockFormat) {
+        // A separator in the text gives the new block the last block's format and the text's
+        // format as its own character format: both what this paragraph needs.
+        static constexpr QChar kSeparator = QChar::ParagraphSeparator;
+        queueText(&kSeparator, 1, cf);
     } else {
+        flushQueue();
         m_cursor.insertBlock(bf, cf);
     }
+    m_lastBlockFormat = std::move(bf);
+    m_lastInList = inList;
     m_breakBeforeNext = false;
     for (size_t k = 0; k < m_runs.size(); ++k) {
         const qsizetype start = m_runs[k].start;
         const qsizetype end = k + 1 < m_runs.size() ? m_runs[k + 1].start : m_paraText.size();
         if (end > start)
-            // The cursor copies the text, so a view of the paragraph buffer will do.
-            m_cursor.insertText(QString::fromRawData(m_paraText.constData() + start, end - start),
-                                charFormat(m_runs[k].state));
+            queueText(m_paraText.constData() + start, end - start, charFormat(m_runs[k].state));
     }
     m_paraText.truncate(0);   // keeps the buffer for the next paragraph
     m_runs.clear();
     m_trailingCellTab = false;
+    if (inList)
+        flushQueue();   // the list takes the block the cursor is in
 
     if (viaTable) {
         const long long key = (static_cast<long long>(p.ls) << 4) | p.ilvl;
@@ -1441,6 +1545,29 @@ void TReader::endParagraph()
     } else {
         m_pnList = nullptr;
     }
+}
+
+void TReader::queueText(const QChar* s, qsizetype n, const QTextCharFormat& format)
+{
+    // Formats come from m_formats, whose elements never move: the address names the format.
+    if (m_queueFormat != &format) {
+        flushQueue();
+        m_queueFormat = &format;
+    }
+    m_queue.append(s, n);
+    // A bounded queue stays in the cache; the document joins the pieces again.
+    if (m_queue.size() >= 32 * 1024)
+        flushQueue();
+}
+
+void TReader::flushQueue()
+{
+    if (m_queue.isEmpty())
+        return;
+#ifndef NOQT
+    m_cursor.insertText(m_queue, *m_queueFormat);
+#endif
+    m_queue.truncate(0);
 }
 
 } // namespace

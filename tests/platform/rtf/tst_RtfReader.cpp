@@ -59,6 +59,7 @@ private slots:
     void paragraphFormat_data();
     void paragraphFormat();
     void hyperlinkField();
+    void paragraphSequence();
     void listTable();
     void listLevelsRestart();
     void olderParagraphNumbering();
@@ -124,6 +125,19 @@ void tst_RtfReader::text_data()
     QTest::newRow("lone low surrogate") << QByteArray("x\\u-8704?") << QString::fromUtf16(u"x\uFFFD");
     QTest::newRow("control characters dropped") << QByteArray("a\\'0d\\'0a\\u13?b\\u8233?c")
                                                 << QString::fromUtf16(u"ab\u2028c");
+    // Long literal runs, with the bytes that end or change them at varying offsets.
+    QTest::newRow("long runs")
+        << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789\\{ABCDEFGHIJKLMNOPQRST\r\nUVWXYZ0123456789abcdef"
+                      "\xe9ghijklmnopqrstuvwxyz\\}0123456789ABCDEFGHIJKLMNOPQ\x80\x7f\tz")
+        << QString::fromUtf16(u"abcdefghijklmnopqrstuvwxyz0123456789{ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef"
+                              u"\u00E9ghijklmnopqrstuvwxyz}0123456789ABCDEFGHIJKLMNOPQ\u20AC\u007F\tz");
+    QTest::newRow("long run in a font of another code page")
+        << QByteArray("{\\f3 0123456789abcdefghij\xcf\xf0klmnopqrstuvwxyz0123456789}0123456789abcdefghij\xcf")
+        << QString::fromUtf16(u"0123456789abcdefghij\u041F\u0440klmnopqrstuvwxyz01234567890123456789abcdefghij\u00CF");
+    QTest::newRow("long run after a lone high surrogate")
+        << QByteArray("\\u-10179?0123456789abcdefghijklmnop") << QString::fromUtf16(u"\uFFFD0123456789abcdefghijklmnop");
+    QTest::newRow("hex bytes then literal bytes") << QByteArray("{\\f4 \\'82\xa0\\'82\xa2}")
+                                                  << QString::fromUtf16(u"\u3042\u3044");
 }
 
 void tst_RtfReader::text()
@@ -272,6 +286,56 @@ const QByteArray kListTables =
     "{\\listoverride\\listid20\\listoverridecount0\\ls2}}";
 
 } // namespace
+
+void tst_RtfReader::paragraphSequence()
+{
+    // Neighbouring paragraphs that share or differ in block format, opening format and list,
+    // each block with its own character format (what typing at its start takes).
+    QTextDocument doc;
+    QVERIFY(ReadRtf(wrap(kListTables +
+                         "\\pard one {\\b bold} one\\par"
+                         "{\\b two} plain\\par"
+                         "\\i\\par"
+                         "\\i0 four\\par"
+                         "\\pard\\qc centred\\par"
+                         "{\\cf1 also} centred\\par"
+                         "\\pard\\ls1\\ilvl0 item\\par"
+                         "{\\b item}\\par"
+                         "\\pard after\\par "
+                         "same\\page "
+                         "broken\\par"
+                         "\\pard\\ls1\\ilvl0 again\\par"
+                         "\\pard\\qc last"),
+                    doc)
+                .Ok);
+    QStringList blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        blocks << "[" + rtftest::blockDesc(b) + "]{" + rtftest::attrs(b.charFormat(), doc, false) + "}";
+    const QStringList expected = {
+        "[L]{}", "[L]{b}", "[L]{i}", "[L]{}", "[C]{}", "[C]{fg=#ff0000}", "[L list=disc/1]{}",
+        "[L list=disc/1]{b}", "[L]{}", "[L]{}", "[L pagebb]{}", "[L list=disc/1]{}", "[C]{}",
+    };
+    QCOMPARE(blocks.join(" "), expected.join(" "));
+    QCOMPARE(rtftest::dump(doc, false),
+             "[L]{}one {b}bold{} one\n"
+             "[L]{b}two{} plain\n"
+             "[L]{i}\n"
+             "[L]{}four\n"
+             "[C]{}centred\n"
+             "[C]{fg=#ff0000}also{} centred\n"
+             "[L list=disc/1]{}item\n"
+             "[L list=disc/1]{b}item\n"
+             "[L]{}after\n"
+             "[L]{}same\n"
+             "[L pagebb]{}broken\n"
+             "[L list=disc/1]{}again\n"
+             "[C]{}last");
+    const auto listOf = [&](int n) { return doc.findBlockByNumber(n).textList(); };
+    QVERIFY(listOf(6));
+    QCOMPARE(listOf(7), listOf(6));
+    QCOMPARE(listOf(11), listOf(6));
+    QCOMPARE(listOf(6)->count(), 3);
+}
 
 void tst_RtfReader::listTable()
 {
