@@ -674,20 +674,20 @@ void TfrmMain::GetActiveCaretPos(int& col, int& line) const
 qint32 TfrmMain::CountWords()
 {
     TEditorPage* editor = ActivePage();
-    if (!editor) {
-        m_countedPage = -1;
+    if (!editor)
         return 0;
-    }
+    const int page = ShownPage();
+    TLineWordCounter& counter = m_counters[page];
     const auto line = [editor](int i) { return editor->LineText(i); };
     int first = 0, last = 0, delta = 0;
     const bool changed = editor->TakeChangedLines(first, last, delta);
-    if (m_countedPage != ShownPage() || m_counter.LineCount() == 0) {
-        m_counter.Reset(editor->LineCount(), line);
-        m_countedPage = ShownPage();
+    if (!m_counted[page]) {
+        counter.Reset(editor->LineCount(), line);
+        m_counted[page] = true;
     } else if (changed) {
-        m_counter.Update(first, last, editor->LineCount(), line);
+        counter.Update(first, last, editor->LineCount(), line);
     }
-    return qint32(std::min<qint64>(m_counter.Total(), std::numeric_limits<qint32>::max()));
+    return qint32(std::min<qint64>(counter.Total(), std::numeric_limits<qint32>::max()));
 }
 
 void TfrmMain::SetActiveSelText(const QString& text)

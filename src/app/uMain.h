@@ -212,7 +212,8 @@ private:
     QHash<QString, QMenu*> m_mainMenus;
     QHash<QString, QToolBar*> m_toolBars;
     std::array<std::unique_ptr<penwell::TEditorPage>, 6> m_pages;
-    penwell::TLineWordCounter m_counter;
-    int m_countedPage = -1;
+    // One per editor page, so that switching pages never recounts a whole text.
+    std::array<penwell::TLineWordCounter, 6> m_counters;
+    std::array<bool, 6> m_counted {};
     bool m_closing = false;
 };
