@@ -98,6 +98,9 @@ unsigned char Cp1252Byte(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return (unsigned char)c;
+    // The upper half's characters beyond Latin-1 all lie in these three ranges.
+    if (c < 0x0152 || (c > 0x0192 && c < 0x02C6) || (c > 0x02DC && c < 0x2013) || c > 0x2122)
+        return 0;
     for (int i = 0; i < 32; ++i)
         if (kCp1252High[i] == c && c > 0xFF)
             return (unsigned char)(0x80 + i);

@@ -35,6 +35,18 @@ struct TState {
     bool operator==(const TState&) const = default;
 };
 
+#if defined(__SSE2__)
+// Lanes of eight UTF-16 characters that are not printable ASCII or are RTF's own syntax.
+inline __m128i needsCare(__m128i v)
+{
+    // Signed compares: characters from U+8000 up count as below 0x20.
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')),
+                     _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('{')), _mm_cmpeq_epi16(v, _mm_set1_epi16('}')))));
+}
+#endif
+
 // 0: written as it stands; 1: needs an escape or is dropped.
 constexpr std::array<std::uint8_t, 128> makeEscapeTable()
 {
@@ -107,20 +119,35 @@ QString numberSuffix(const QTextListFormat& f)
     return f.hasProperty(QTextFormat::ListNumberSuffix) ? f.numberSuffix() : QStringLiteral(".");
 }
 
-// An output buffer that appends without Qt's per-call bookkeeping: the length is kept here
-// and the QByteArray only grows, by doubling.
+// An output buffer that appends without Qt's per-call bookkeeping: the length and the
+// address of the bytes are kept here and the QByteArray only grows, by doubling.
 class TOut {
 public:
-    void reserve(qsizetype n) { m_buf.resize(std::max(n, m_buf.size())); }
+    TOut() = default;
+    TOut(TOut&& o) noexcept { *this = std::move(o); }
+    TOut& operator=(TOut&& o) noexcept
+    {
+        m_buf = std::exchange(o.m_buf, QByteArray());
+        m_data = std::exchange(o.m_data, nullptr);
+        m_cap = std::exchange(o.m_cap, 0);
+        m_len = std::exchange(o.m_len, 0);
+        return *this;
+    }
+
+    void reserve(qsizetype n)
+    {
+        if (n > m_cap)
+            grow(n);
+    }
     qsizetype size() const { return m_len; }
     // Room for n more bytes at the end; commit() what was written.
     char* room(qsizetype n)
     {
-        if (m_len + n > m_buf.size())
-            m_buf.resize(std::max<qsizetype>(m_buf.size() * 2, m_len + n + 256));
-        return m_buf.data() + m_len;
+        if (m_len + n > m_cap)
+            grow(std::max<qsizetype>(m_cap * 2, m_len + n + 256));
+        return m_data + m_len;
     }
-    void commit(char* end) { m_len = end - m_buf.data(); }
+    void commit(char* end) { m_len = end - m_data; }
     void append(const char* s, qsizetype n)
     {
         std::memcpy(room(n), s, size_t(n));
@@ -143,18 +170,28 @@ public:
         return *this;
     }
     void chop(qsizetype n) { m_len = std::max<qsizetype>(0, m_len - n); }
-    char* data() { return m_buf.data(); }
+    char* data() { return m_data; }
     // The bytes from `from` on.
     QByteArray take(qsizetype from)
     {
         m_buf.resize(m_len);
         m_buf.remove(0, from);   // moves the start, no copy
-        m_len = 0;
-        return std::move(m_buf);
+        m_data = nullptr;
+        m_cap = m_len = 0;
+        return std::exchange(m_buf, QByteArray());
     }
 
 private:
+    void grow(qsizetype cap)
+    {
+        m_buf.resize(cap);
+        m_data = m_buf.data();
+        m_cap = cap;
+    }
+
     QByteArray m_buf;
+    char* m_data = nullptr;
+    qsizetype m_cap = 0;
     qsizetype m_len = 0;
 };
 
@@ -189,8 +226,17 @@ private:
     void word(const char* w);
     void word(const char* w, int value);
     void text(QStringView s);
+    struct TBlockInfo {
+        bool known = false;
+        QTextList* list = nullptr;
+        QByteArray words;
+    };
+    const TBlockInfo& blockInfo(const QTextBlock& block);
+    const TBlockInfo& blockWords(const QTextBlock& block, TBlockInfo& info);
+    void paragraphWords(const QTextBlockFormat& bf, QTextList* list);
     void paragraph(const QTextBlock& block);
     void listParagraph(QTextList* list);
+    void listWords(int ls);
     QByteArray header();
     QByteArray escapedPlain(QStringView s, bool afterWord = true);
 
@@ -220,9 +266,13 @@ private:
     QString m_text;                 // the document's text, blocks separated by one character
     qsizetype m_textAt = 0;
 
+    std::vector<TBlockInfo> m_blocks;   // by the document's block format index
+    std::deque<TBlockInfo> m_blockUnindexed;
+
     QHash<QTextList*, int> m_listIndex;   // 1-based \ls
     std::vector<QTextListFormat> m_listFormats;
     std::vector<int> m_listCounters;
+    std::vector<QByteArray> m_listWords;
 };
 
 int TWriter::fontIndex(const QString& family)
@@ -352,20 +402,25 @@ void TWriter::text(QStringView s)
     const char16_t* const end = p + s.size();
     while (p < end) {
 #if defined(__SSE2__)
-        // Eight characters at a time while they are printable ASCII that needs no escape.
-        while (end - p >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Signed compares: characters from U+8000 up count as below 0x20.
-            const __m128i bad = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
-                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')),
-                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('{')),
-                                          _mm_cmpeq_epi16(v, _mm_set1_epi16('}')))));
-            if (_mm_movemask_epi8(bad) != 0)
+        // Sixteen, then eight characters at a time while they are printable ASCII that needs
+        // no escape.
+        while (end - p >= 16) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            if (_mm_movemask_epi8(_mm_or_si128(needsCare(lo), needsCare(hi))) != 0)
                 break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-            d += 8;
-            p += 8;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+            d += 16;
+            p += 16;
+        }
+        if (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(needsCare(v)) == 0) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+                d += 8;
+                p += 8;
+                continue;
+            }
         }
         if (p == end)
             break;
@@ -431,15 +486,38 @@ void TWriter::listParagraph(QTextList* list)
         m_listFormats.push_back(list->format());
         m_listCounters.push_back(0);
         ls = int(m_listFormats.size());
+        TOut keep = std::exchange(m_out, TOut());
+        listWords(ls);
+        m_listWords.push_back(m_out.take(0));
+        m_out = std::move(keep);
     }
-    const QTextListFormat lf = m_listFormats[size_t(ls - 1)];
+    m_out += m_listWords[size_t(ls - 1)];
+    const QTextListFormat& lf = m_listFormats[size_t(ls - 1)];
+    if (!isBullet(lf.style())) {
+        const int number = RtfListStart(lf) + m_listCounters[size_t(ls - 1)];
+        QString label;
+        switch (lf.style()) {
+        case QTextListFormat::ListUpperRoman: label = romanNumber(number, true); break;
+        case QTextListFormat::ListLowerRoman: label = romanNumber(number, false); break;
+        case QTextListFormat::ListUpperAlpha: label = alphaNumber(number, true); break;
+        case QTextListFormat::ListLowerAlpha: label = alphaNumber(number, false); break;
+        default: label = QString::number(number); break;
+        }
+        m_out += "{\\pntext" + escapedPlain(lf.numberPrefix() + label + numberSuffix(lf)) + "\\tab}";
+    }
+    ++m_listCounters[size_t(ls - 1)];
+    m_needSpace = false;
+}
+
+// What every paragraph of list number ls starts with: \ls and \ilvl, the older form for
+// readers without list tables, and for bullets the marker text they show.
+void TWriter::listWords(int ls)
+{
+    const QTextListFormat& lf = m_listFormats[size_t(ls - 1)];
     const int level = std::clamp(lf.indent(), 1, 9) - 1;
     const int start = RtfListStart(lf);
-    const int number = start + m_listCounters[size_t(ls - 1)]++;
     word("ls", ls);
     word("ilvl", level);
-
-    // The older form, for readers without list tables, then the marker text they show.
     if (isBullet(lf.style())) {
         if (m_symbolFont < 0)
             m_symbolFont = fontIndex(QStringLiteral("Symbol"));
@@ -450,28 +528,44 @@ void TWriter::listParagraph(QTextList* list)
         static const char* const styleWord[] = {"pndec", "pnucrm", "pnlcrm", "pnucltr", "pnlcltr"};
         const int nfc = levelNfc(lf.style());
         const QString prefix = lf.numberPrefix();
-        const QString suffix = numberSuffix(lf);
         m_out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart" + QByteArray::number(start) + '\\' +
                  styleWord[nfc];
         if (!prefix.isEmpty())
             m_out += "{\\pntxtb" + escapedPlain(prefix) + '}';
-        m_out += "{\\pntxta" + escapedPlain(suffix) + "}}";
-        QString label;
-        switch (lf.style()) {
-        case QTextListFormat::ListUpperRoman: label = romanNumber(number, true); break;
-        case QTextListFormat::ListLowerRoman: label = romanNumber(number, false); break;
-        case QTextListFormat::ListUpperAlpha: label = alphaNumber(number, true); break;
-        case QTextListFormat::ListLowerAlpha: label = alphaNumber(number, false); break;
-        default: label = QString::number(number); break;
-        }
-        m_out += "{\\pntext" + escapedPlain(prefix + label + suffix) + "\\tab}";
+        m_out += "{\\pntxta" + escapedPlain(numberSuffix(lf)) + "}}";
     }
-    m_needSpace = false;
 }
 
-void TWriter::paragraph(const QTextBlock& block)
+const TWriter::TBlockInfo& TWriter::blockInfo(const QTextBlock& block)
 {
-    const QTextBlockFormat bf = block.blockFormat();
+    const int index = block.blockFormatIndex();
+    if (index < 0) {
+        m_blockUnindexed.emplace_back();
+        return blockWords(block, m_blockUnindexed.back());
+    }
+    if (size_t(index) >= m_blocks.size())
+        m_blocks.resize(size_t(index) + 1);
+    TBlockInfo& info = m_blocks[size_t(index)];
+    return info.known ? info : blockWords(block, info);
+}
+
+// The paragraph's control words up to its text; the same for every block of one format,
+// the list included, since the list is named in the format.
+const TWriter::TBlockInfo& TWriter::blockWords(const QTextBlock& block, TBlockInfo& info)
+{
+    TOut keep = std::exchange(m_out, TOut());
+    const bool space = m_needSpace;
+    info.list = block.textList();
+    paragraphWords(block.blockFormat(), info.list);
+    info.words = m_out.take(0);
+    info.known = true;
+    m_out = std::move(keep);
+    m_needSpace = space;
+    return info;
+}
+
+void TWriter::paragraphWords(const QTextBlockFormat& bf, QTextList* list)
+{
     const auto twips = [](double px) { return qRound(px * kTwipsPerPixel); };
     word("pard");
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
@@ -481,7 +575,6 @@ void TWriter::paragraph(const QTextBlock& block)
         word("qc");
     else if (a & (Qt::AlignRight | Qt::AlignTrailing))
         word("qr");
-    QTextList* list = block.textList();
     const int left = twips(bf.leftMargin());
     if (list) {
         const int indent = std::clamp(list->format().indent(), 1, 9);
@@ -519,6 +612,14 @@ void TWriter::paragraph(const QTextBlock& block)
     }
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         word("pagebb");
+}
+
+void TWriter::paragraph(const QTextBlock& block)
+{
+    const TBlockInfo& bi = blockInfo(block);
+    m_out += bi.words;
+    m_needSpace = true;
+    QTextList* const list = bi.list;
     // One pass over the fragments; the text comes from the document's text, fetched once.
     m_pieces.clear();
     for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include "RtfCodePages.h"
 #include "RtfCodec.h"
 #include "RtfDump.h"
 
@@ -167,6 +168,8 @@ private slots:
     void defaultFontAndSize();
     void textOnlyDocuments_data();
     void textOnlyDocuments();
+    void specialCharacterAtEveryOffset();
+    void ansiStandIns();
 };
 
 void tst_RtfWriter::roundTrip()
@@ -359,6 +362,49 @@ void tst_RtfWriter::textOnlyDocuments()
     QTextDocument back;
     QVERIFY(ReadRtf(WriteRtf(doc), back).Ok);
     QCOMPARE(back.toPlainText(), text);
+}
+
+void tst_RtfWriter::specialCharacterAtEveryOffset()
+{
+    // Text is taken in blocks of characters; each kind of character that needs care must be
+    // caught wherever it falls in a block.
+    const QString special = QString::fromUtf16(u"\\{}\t\u00E9\u0416\u2014\u00A0~|\u00FF\u0100");
+    for (const QChar c : special) {
+        for (int at = 0; at < 40; ++at) {
+            QString text(48, u'a');
+            text[at] = c;
+            text[47 - at / 2] = c;
+            QTextDocument doc;
+            doc.setPlainText(text);
+            QTextDocument back;
+            QVERIFY(ReadRtf(WriteRtf(doc), back).Ok);
+            QCOMPARE(back.toRawText(), doc.toRawText());
+        }
+    }
+}
+
+void tst_RtfWriter::ansiStandIns()
+{
+    // The stand-in after \uN is the character's Windows-1252 byte when there is one.
+    rtf::TCodePageDecoder decoder;
+    for (int c = 0; c < 0x10000; ++c) {
+        const unsigned char b = rtf::Cp1252Byte(char16_t(c));
+        if (b == 0)
+            continue;
+        QString back;
+        const char byte = char(b);
+        decoder.Append(1252, &byte, 1, back);
+        QCOMPARE(int(back.at(0).unicode()), c);
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+        QString decoded;
+        const char byte = char(b);
+        decoder.Append(1252, &byte, 1, decoded);
+        const char16_t c = decoded.at(0).unicode();
+        if (c < 0xA0)
+            continue;   // the five unassigned bytes: no character of their own to stand in for
+        QCOMPARE(int(rtf::Cp1252Byte(c)), b);
+    }
 }
 
 QTEST_MAIN(tst_RtfWriter)
