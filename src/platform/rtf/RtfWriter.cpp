@@ -624,8 +624,11 @@ void TWriter::paragraph(const QTextBlock& block)
     m_pieces.clear();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        if (frag.isValid() && frag.length() > 0)
-            m_pieces.push_back({&formatInfo(frag), frag.length()});
+        if (!frag.isValid())
+            continue;
+        // Each call walks the fragment's pieces again.
+        if (const int length = frag.length(); length > 0)
+            m_pieces.push_back({&formatInfo(frag), length});
     }
     const qsizetype blockStart = m_textAt;
     m_textAt += block.length();   // the text and its separator
