@@ -76,7 +76,7 @@ public:
             const TSlot& slot = m_slots[i];
             if (!slot.used)
                 return nullptr;
-            if (slot.name == name)
+            if (same(slot.name, name))
                 return &slot.entry;
         }
     }
@@ -84,6 +84,16 @@ public:
 private:
     static constexpr size_t kSize = 1024;   // a power of two, well above the number of words
     static constexpr size_t kMask = kSize - 1;
+    // Control words are a few letters: a loop beats a call to memcmp.
+    static bool same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k] != b[k])
+                return false;
+        return true;
+    }
     static size_t hash(std::string_view s)
     {
         std::uint32_t h = 2166136261u;
@@ -459,6 +469,7 @@ private:
     void parseFieldInstruction();
 
     const QTextCharFormat& charFormat(const TCharState& s);
+    const QTextCharFormat& lookUpFormat(const TCharState& s);
     QTextBlockFormat blockFormat(const TParaState& p, int listIndentTwips) const;
     const TFont* font(int number) const;
 
@@ -511,9 +522,16 @@ private:
     QString m_queue;
     const QTextCharFormat* m_queueFormat = nullptr;
     QTextBlockFormat m_lastBlockFormat;   // of the document's last block
+    struct TBlockKey {   // what blockFormat() makes the format from
+        int align, li, ri, fi, sb, sa, sl, listIndent;
+        bool slMult, pageBreak;
+        bool operator==(const TBlockKey&) const = default;
+    };
+    TBlockKey m_lastBlockKey {};
     bool m_lastInList = false;
     bool m_breakBeforeNext = false;
-    std::unordered_map<TCharState, QTextCharFormat, TCharStateHash> m_formats;
+    std::unordered_map<TCharState, QTextCharFormat, TCharStateHash> m_formats;   // elements never move
+    std::array<std::pair<TCharState, const QTextCharFormat*>, 4> m_recentFormats {};
     std::unordered_map<long long, QTextList*> m_lsLists;   // (ls << 4) | level
     QTextList* m_pnList = nullptr;
     TPnState m_pnListState;
@@ -1351,6 +1369,18 @@ void TReader::endRow()
 
 const QTextCharFormat& TReader::charFormat(const TCharState& s)
 {
+    // Text mostly goes back and forth between two or three formats.
+    for (const auto& [state, format] : m_recentFormats)
+        if (format && state == s)
+            return *format;
+    const QTextCharFormat& f = lookUpFormat(s);
+    std::move_backward(m_recentFormats.begin(), m_recentFormats.end() - 1, m_recentFormats.end());
+    m_recentFormats.front() = {s, &f};
+    return f;
+}
+
+const QTextCharFormat& TReader::lookUpFormat(const TCharState& s)
+{
     auto it = m_formats.find(s);
     if (it != m_formats.end())
         return it->second;
@@ -1442,7 +1472,11 @@ void TReader::endParagraph()
     if (viaPn)
         listIndent = kListLevelTwips * p.pn.level;
 
-    QTextBlockFormat bf = blockFormat(p, listIndent);
+    // Most paragraphs are formatted like the one before: no new QTextBlockFormat for them.
+    const TBlockKey key {p.align, p.li, p.ri, p.fi, p.sb, p.sa, p.sl, listIndent, p.slMult,
+                         p.pageBreakBefore || m_breakBeforeNext};
+    const bool sameKey = !m_firstBlock && key == m_lastBlockKey;
+    QTextBlockFormat bf = sameKey ? m_lastBlockFormat : blockFormat(p, listIndent);
     // Typing at the start of the paragraph takes this format.
     const QTextCharFormat& cf = charFormat(m_runs.empty() ? m_cur.chr : m_runs.front().state);
     const bool inList = viaTable || viaPn;
@@ -1450,7 +1484,7 @@ void TReader::endParagraph()
         m_cursor.setBlockFormat(bf);
         m_cursor.setBlockCharFormat(cf);
         m_firstBlock = false;
-    } else if (!inList && !m_lastInList && bf == m_lastBlockFormat) {
+    } else if (!inList && !m_lastInList && (sameKey || bf == m_lastBlockFormat)) {
         // A separator in the text gives the new block the last block's format and the text's
         // format as its own character format: both what this paragraph needs.
         static constexpr QChar kSeparator = QChar::ParagraphSeparator;
@@ -1460,6 +1494,7 @@ void TReader::endParagraph()
         m_cursor.insertBlock(bf, cf);
     }
     m_lastBlockFormat = std::move(bf);
+    m_lastBlockKey = key;
     m_lastInList = inList;
     m_breakBeforeNext = false;
     for (size_t k = 0; k < m_runs.size(); ++k) {
