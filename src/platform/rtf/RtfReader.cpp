@@ -1599,9 +1599,7 @@ void TReader::flushQueue()
 {
     if (m_queue.isEmpty())
         return;
-#ifndef NOQT
     m_cursor.insertText(m_queue, *m_queueFormat);
-#endif
     m_queue.truncate(0);
 }
 
