@@ -6,14 +6,12 @@
 #include "SharedShortcuts.h"
 #include "uAsk.h"
 #include "uBigIni.h"
-#include "uCalcDialogs.h"
 #include "uDesktop.h"
 #include "uModal.h"
 #include "uRibbon.h"
 #include "uSafeFile.h"
 #include "uSystem.h"
 #include "uWarning.h"
-#include "udlgGoto.h"
 #include "EditorSetup.h"
 #include "Highlighters.h"
 #include "uEditorPage.h"
@@ -27,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -728,11 +725,6 @@ void TfrmMain::applySharedShortcuts()
                 a->setShortcut(wanted);
         }
     }
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
