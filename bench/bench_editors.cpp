@@ -2,6 +2,8 @@
 // and a 100 MB C file into a source editor with the C++ highlighter, each until the first
 // screen is laid out, against reading and decoding the same file. Peak memory of each load
 // is measured in a child process of its own and set against the file size.
+// Then a single line of 4 MB: opening it and typing into it, on a memo and a highlighted
+// source editor, against a bare Scintilla editor showing the same line.
 
 #include "RatioReport.h"
 
@@ -155,6 +157,82 @@ void BM_LoadMemoWrapped(benchmark::State& state) { loadIntoEditor(state, memoPat
 void BM_ReadDecodeCode(benchmark::State& state) { readAndDecode(state, codePath()); }
 void BM_LoadSourceCpp(benchmark::State& state) { loadIntoEditor(state, codePath(), false); }
 
+// 4 MB of prose on one line.
+const QByteArray& longLine()
+{
+    static const QByteArray line = [] {
+        std::mt19937 rng(11);
+        QByteArray l;
+        while (l.size() < (4 << 20)) {
+            l += kWords[rng() % std::size(kWords)];
+            l += ' ';
+        }
+        return l;
+    }();
+    return line;
+}
+
+enum class TLongLineEditor { Bare, Memo, Source };
+
+QsciScintilla* makeLongLineEditor(TLongLineEditor kind)
+{
+    QsciScintilla* editor = nullptr;
+    if (kind == TLongLineEditor::Bare) {
+        editor = new QsciScintilla;
+        editor->resize(1100, 700);
+        editor->setUtf8(true);
+        editor->setFont(QFont(QStringLiteral("Courier New"), 10));
+        editor->show();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+    } else {
+        editor = makeEditor(kind == TLongLineEditor::Memo);
+    }
+    return editor;
+}
+
+void showLongLine(QsciScintilla* editor, TLongLineEditor kind)
+{
+    if (kind == TLongLineEditor::Bare)
+        editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0ul, longLine().constData());
+    else
+        LoadText(editor, longLine(), kind == TLongLineEditor::Memo);
+    editor->viewport()->repaint();
+}
+
+void openLongLine(benchmark::State& state, TLongLineEditor kind)
+{
+    QsciScintilla* editor = makeLongLineEditor(kind);
+    for (auto _ : state) {
+        showLongLine(editor, kind);
+        state.PauseTiming();
+        editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        editor->viewport()->repaint();
+        state.ResumeTiming();
+    }
+    delete editor;
+}
+
+// One character typed in the middle of the line, then the screen painted.
+void typeIntoLongLine(benchmark::State& state, TLongLineEditor kind)
+{
+    QsciScintilla* editor = makeLongLineEditor(kind);
+    showLongLine(editor, kind);
+    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(longLine().size() / 2));
+    for (auto _ : state) {
+        editor->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1ul, "x");
+        editor->viewport()->repaint();
+    }
+    delete editor;
+}
+
+void BM_OpenLongLineBare(benchmark::State& state) { openLongLine(state, TLongLineEditor::Bare); }
+void BM_OpenLongLineMemo(benchmark::State& state) { openLongLine(state, TLongLineEditor::Memo); }
+void BM_OpenLongLineSource(benchmark::State& state) { openLongLine(state, TLongLineEditor::Source); }
+void BM_TypeLongLineBare(benchmark::State& state) { typeIntoLongLine(state, TLongLineEditor::Bare); }
+void BM_TypeLongLineMemo(benchmark::State& state) { typeIntoLongLine(state, TLongLineEditor::Memo); }
+void BM_TypeLongLineSource(benchmark::State& state) { typeIntoLongLine(state, TLongLineEditor::Source); }
+
 qint64 statusKb(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -204,6 +282,12 @@ BENCHMARK(BM_ReadDecodeText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadMemoWrapped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadDecodeCode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadSourceCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenLongLineBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenLongLineMemo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenLongLineSource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeLongLineBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeLongLineMemo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeLongLineSource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -220,6 +304,10 @@ int main(int argc, char** argv)
     int status = benchratio::RunAndReport(argc, argv, {
         {"memo load + first screen / read + decode", "BM_LoadMemoWrapped", "BM_ReadDecodeText", 3.0},
         {"C++ editor load + first screen / read + decode", "BM_LoadSourceCpp", "BM_ReadDecodeCode", 3.0},
+        {"4 MB line, open + first screen: memo / bare Scintilla", "BM_OpenLongLineMemo", "BM_OpenLongLineBare", 0.25},
+        {"4 MB line, open + first screen: C++ editor / bare", "BM_OpenLongLineSource", "BM_OpenLongLineBare", 0.25},
+        {"4 MB line, one key + repaint: memo / bare Scintilla", "BM_TypeLongLineMemo", "BM_TypeLongLineBare", 0.25},
+        {"4 MB line, one key + repaint: C++ editor / bare", "BM_TypeLongLineSource", "BM_TypeLongLineBare", 0.25},
     });
     std::printf("\n%-58s %10s %8s  %s\n", "memory (whole process; added by the load)", "value", "target", "verdict");
     for (const MemoryFigure& m : memory) {

@@ -3,6 +3,7 @@
 #include "EditorSetup.h"
 #include "EditorState.h"
 #include "Highlighters.h"
+#include "LongLines.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -32,10 +33,10 @@ constexpr qsizetype kBlock = qsizetype(4) << 20;
 
 class TLoader {
 public:
-    TLoader(QsciScintilla* editor, qint64 sizeHint, bool memo)
+    TLoader(QsciScintilla* editor, qint64 sizeHint, bool withoutStyles)
     {
         const long options = Base::SC_DOCUMENTOPTION_TEXT_LARGE |
-                             (memo ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0);
+                             (withoutStyles ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0);
         // One byte to spare: Scintilla grows its buffer (by a copy) when an insertion would
         // fill the gap exactly, which the last block of a file of the announced size does.
         m_loader = reinterpret_cast<ILoader*>(editor->SendScintilla(
@@ -99,30 +100,18 @@ public:
     {
         if (!Ok())
             return nullptr;
-        m_longest = std::max(m_longest, m_lineLength);
         void* doc = m_loader->ConvertToDocument();
         m_loader = nullptr;
         return doc;
     }
 
     qint64 Bytes() const { return m_bytes; }
-    qint64 LongestLine() const { return m_longest; }
+    qint64 LongestLine() const { return m_lines.Longest(); }
 
 private:
     bool Add(const char* p, qsizetype n)
     {
-        const char* s = p;
-        const char* e = p + n;
-        while (s < e) {
-            const auto* nl = static_cast<const char*>(std::memchr(s, '\n', size_t(e - s)));
-            if (!nl) {
-                m_lineLength += e - s;
-                break;
-            }
-            m_longest = std::max(m_longest, m_lineLength + (nl - s));
-            m_lineLength = 0;
-            s = nl + 1;
-        }
+        m_lines.Feed(QByteArrayView(p, n));
         m_bytes += n;
         m_status = m_loader->AddData(p, n);
         return Ok();
@@ -134,8 +123,7 @@ private:
     bool m_skipLF = false;
     std::vector<char> m_scratch;
     qint64 m_bytes = 0;
-    qint64 m_lineLength = 0;
-    qint64 m_longest = 0;
+    TLineMeter m_lines;
 };
 
 bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
@@ -159,6 +147,11 @@ bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
 
     state.LargeDocument = loader.Bytes() > kLargeDocumentBytes;
     state.WrapBlocked = loader.LongestLine() > kLongestWrappedLine;
+    state.LongLines = loader.LongestLine() > kLongLineBytes;
+    // Styled before anything measures the text: one layout of a long line in a single style
+    // costs seconds.
+    if (state.LongLines)
+        StyleLongLines(editor, editor->SendScintilla(Base::SCI_GETLENGTH));
     if (!memo) {
         editor->setBraceMatching(state.LargeDocument ? QsciScintilla::NoBraceMatch
                                                      : QsciScintilla::SloppyBraceMatch);
@@ -168,11 +161,36 @@ bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
     return true;
 }
 
+// Memos keep no styles unless a long line needs them, which a scan finds before the document
+// is made.
+bool NeedsNoStyles(const QByteArray& bytes, bool memo)
+{
+    if (!memo || bytes.size() <= kLongLineBytes)
+        return memo;
+    TLineMeter meter;
+    meter.Feed(bytes);
+    return meter.Longest() <= kLongLineBytes;
+}
+
+bool NeedsNoStyles(QIODevice& source, bool memo)
+{
+    if (!memo || source.isSequential())
+        return false;
+    if (source.size() - source.pos() <= kLongLineBytes)
+        return true;
+    const qint64 start = source.pos();
+    TLineMeter meter;
+    std::vector<char> block(static_cast<size_t>(kBlock));
+    for (qint64 got; (got = source.read(block.data(), kBlock)) > 0;)
+        meter.Feed(QByteArrayView(block.data(), got));
+    return source.seek(start) && meter.Longest() <= kLongLineBytes;
+}
+
 } // namespace
 
 bool LoadText(QsciScintilla* editor, const QByteArray& utf8Bytes, bool isMemo)
 {
-    TLoader loader(editor, utf8Bytes.size(), isMemo);
+    TLoader loader(editor, utf8Bytes.size(), NeedsNoStyles(utf8Bytes, isMemo));
     const char* p = utf8Bytes.constData();
     for (qsizetype done = 0; done < utf8Bytes.size() && loader.Ok(); done += kBlock)
         loader.Feed(p + done, std::min(kBlock, utf8Bytes.size() - done));
@@ -184,7 +202,11 @@ bool LoadText(QsciScintilla* editor, QIODevice& source, bool isMemo)
     if (!source.isReadable())
         return false;
     const qint64 hint = source.isSequential() ? 0 : source.size() - source.pos();
-    TLoader loader(editor, hint, isMemo);
+    const qint64 start = source.pos();
+    const bool noStyles = NeedsNoStyles(source, isMemo);
+    if (source.pos() != start)
+        return false;
+    TLoader loader(editor, hint, noStyles);
     std::vector<char> block(static_cast<size_t>(kBlock));
     while (loader.Ok()) {
         const qint64 got = source.read(block.data(), kBlock);

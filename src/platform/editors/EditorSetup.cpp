@@ -2,6 +2,7 @@
 
 #include "EditorState.h"
 #include "Highlighters.h"
+#include "LongLines.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -20,6 +21,7 @@ constexpr int kMarkMargin = 1;
 // An empty document of the right kind, shown in place of whatever the editor held.
 void FreshDocument(QsciScintilla* editor, bool memo)
 {
+    TEditorState::Of(editor).LongLines = false;
     const long options = Base::SC_DOCUMENTOPTION_TEXT_LARGE |
                          (memo ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0);
     const long doc = editor->SendScintilla(Base::SCI_CREATEDOCUMENT, 0ul, options);
@@ -43,6 +45,16 @@ void CommonSetup(QsciScintilla* editor, TEditorState& state)
     editor->SendScintilla(Base::SCI_SETSCROLLWIDTH, 1ul);
     editor->SendScintilla(Base::SCI_SETSCROLLWIDTHTRACKING, 1ul);
     editor->SendScintilla(Base::SCI_SETPASTECONVERTENDINGS, 1ul);
+    // Long lines are measured a character at a time through this cache: room for the
+    // characters of a large alphabet in both of their styles.
+    editor->SendScintilla(Base::SCI_SETPOSITIONCACHE, 16384ul);
+    if (!state.LongLineStyler) {
+        state.LongLineStyler = true;
+        QObject::connect(editor, &QsciScintillaBase::SCN_STYLENEEDED, editor, [editor](int position) {
+            if (TEditorState::Of(editor).LongLines)
+                StyleLongLines(editor, position);
+        });
+    }
     ReleaseOwnedKeys(editor);
 }
 

@@ -22,6 +22,8 @@ public:
     bool WrapWanted = false;
     bool WrapBlocked = false;    // the document holds a line too long to wrap
     bool LargeDocument = false;  // above the size where brace matching stops
+    bool LongLines = false;      // the document holds a line styled as a long line
+    bool LongLineStyler = false; // the long-line styler listens to the editor
     int EdgeColumn = 0;
     int HighlighterTag = 0;
 

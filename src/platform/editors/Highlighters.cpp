@@ -46,6 +46,9 @@ private:
 // styled here (style numbers of that lexer).
 constexpr int kSclexInno = 76;
 constexpr int kSclexNull = 1;   // no styling at all: the text keeps style 0
+constexpr int kSclexContainer = 0;   // the long-line styler
+
+bool InnoShown(const TEditorState& state) { return state.HighlighterTag == 4 && !state.LongLines; }
 struct TInnoStyle {
     int Style;
     QColor Colour;
@@ -230,7 +233,7 @@ void ApplyHighlighterLook(QsciScintilla* editor)
     if (QsciLexer* lexer = editor->lexer())
         ApplyLexerLook(lexer, editor, state);
     else
-        ApplyPlainLook(editor, state, state.HighlighterTag == 4);
+        ApplyPlainLook(editor, state, InnoShown(state));
     ApplyChrome(editor, state);
 }
 
@@ -238,20 +241,24 @@ void SetHighlighter(QsciScintilla* editor, int tag)
 {
     TEditorState& state = TEditorState::Of(editor);
     tag = NormalTag(tag);
+    state.HighlighterTag = tag;
+    // A document with long lines keeps the tag but shows no highlighting: its styles belong
+    // to the long-line styler.
     QsciLexer* old = editor->lexer();
-    QsciLexer* lexer = MakeLexer(tag, editor);
+    QsciLexer* lexer = state.LongLines ? nullptr : MakeLexer(tag, editor);
     if (lexer)
         ApplyLexerLook(lexer, editor, state);
     AttachLexer(editor, lexer);
     delete old;
-    state.HighlighterTag = tag;
     if (!lexer) {
-        if (tag == 4) {
+        if (InnoShown(state)) {
             editor->SendScintilla(Base::SCI_SETLEXER, static_cast<unsigned long>(kSclexInno));
             for (int set = 0; set < 6; ++set)
                 editor->SendScintilla(Base::SCI_SETKEYWORDS, static_cast<uintptr_t>(set), kInnoWords[set]);
+        } else if (state.LongLines) {
+            editor->SendScintilla(Base::SCI_SETLEXER, static_cast<unsigned long>(kSclexContainer));
         }
-        ApplyPlainLook(editor, state, tag == 4);
+        ApplyPlainLook(editor, state, InnoShown(state));
     }
     ApplyChrome(editor, state);
     // Restyled lazily from the top: visible text first, the rest in idle time.

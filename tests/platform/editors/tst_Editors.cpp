@@ -6,6 +6,7 @@
 #include "Highlighters.h"
 #include "HtmlExport.h"
 #include "KeywordLexer.h"
+#include "LongLines.h"
 #include "uEditorPage.h"
 
 #include <Qsci/qscilexer.h>
@@ -69,6 +70,8 @@ private slots:
     void releasedKeys();
     void loadNormalisesAndWritesLines();
     void multiMegabyteSingleLine();
+    void longLineRunsAndMeter();
+    void longLinesAlternateTwoLookalikeStyles();
     void editsAfterALoadAreUndoableAndModify();
 };
 
@@ -542,6 +545,79 @@ void TstEditors::multiMegabyteSingleLine()
     QCOMPARE(source.braceMatching(), QsciScintilla::NoBraceMatch);
     QVERIFY(LoadText(&source, "int x;", false));
     QCOMPARE(source.braceMatching(), QsciScintilla::SloppyBraceMatch);
+}
+
+void TstEditors::longLineRunsAndMeter()
+{
+    const qsizetype k = 4;
+    struct Case { const char* text; std::vector<TStyleRun> runs; };
+    const Case cases[] = {
+        {"", {}},
+        {"ab\ncd\nef", {{8, false}}},                    // short lines make one run
+        {"abcd\nabcde\nab\nx", {{5, false}, {6, true}, {4, false}}},
+        {"abcde", {{5, true}}},                             // a last line without a break
+        {"abcdef\nabcdefg\n", {{7, true}, {8, true}}},     // long lines stay apart
+    };
+    for (const Case& c : cases)
+        QCOMPARE(LongLineRuns(QByteArrayView(c.text), k), c.runs);
+
+    TLineMeter meter;
+    for (const char* block : {"abc", "de\r\nxy", "z\rlonger-than", "-that"})
+        meter.Feed(QByteArrayView(block));
+    QCOMPARE(meter.Longest(), qint64(16));   // a line split over blocks counts whole
+    TLineMeter crs;
+    crs.Feed("ab\rcd\re");
+    QCOMPARE(crs.Longest(), qint64(2));
+}
+
+void TstEditors::longLinesAlternateTwoLookalikeStyles()
+{
+    const QByteArray longLine(kLongLineBytes + 1000, 'a');
+    const QByteArray text = "short\n" + longLine + "\nshort again\n";
+    const auto alternates = [](QsciScintilla& e, long from, long to) {
+        for (long p = from; p + 1 < to; p += 997)
+            if (Send(e, Base::SCI_GETSTYLEAT, p) == Send(e, Base::SCI_GETSTYLEAT, p + 1))
+                return false;
+        return true;
+    };
+
+    QsciScintilla memo;
+    ConfigureMemo(&memo, false);
+    QVERIFY(LoadText(&memo, QByteArray(kLongLineBytes * 2, '\n'), true));
+    QCOMPARE(Send(memo, Base::SCI_GETDOCUMENTOPTIONS) & Base::SC_DOCUMENTOPTION_STYLES_NONE,
+             long(Base::SC_DOCUMENTOPTION_STYLES_NONE));   // short lines: no styles kept
+    QVERIFY(LoadText(&memo, text, true));
+    QCOMPARE(Send(memo, Base::SCI_GETDOCUMENTOPTIONS) & Base::SC_DOCUMENTOPTION_STYLES_NONE, 0l);
+    Send(memo, Base::SCI_COLOURISE, 0, -1);
+    QVERIFY(alternates(memo, 6, 6 + longLine.size()));
+    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, 1), 0l);
+    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, long(text.size()) - 3), 0l);
+    QCOMPARE(Fore(memo, 1), Fore(memo, 0));
+    QCOMPARE(Send(memo, Base::SCI_STYLEGETBOLD, 1), Send(memo, Base::SCI_STYLEGETBOLD, 0));
+
+    // a large paste into the long line is styled the same way
+    const QByteArray pasted(200000, 'p');
+    Send(memo, Base::SCI_INSERTTEXT, 100, reinterpret_cast<long>(pasted.constData()));
+    Send(memo, Base::SCI_COLOURISE, 0, -1);
+    QVERIFY(alternates(memo, 100, 100 + pasted.size()));
+
+    // a source editor keeps its highlighter's tag, shows none while the long line is there,
+    // and highlights again with the next document
+    QsciScintilla code;
+    ConfigureSourceEditor(&code);
+    SetHighlighter(&code, 9);
+    QVERIFY(LoadText(&code, "int x;\n" + longLine, false));
+    QCOMPARE(HighlighterTag(&code), 9);
+    QVERIFY(!code.lexer());
+    SetHighlighter(&code, 4);   // Inno colours its styles 0 and 1 apart: not here
+    QCOMPARE(Fore(code, 1), Fore(code, 0));
+    Send(code, Base::SCI_COLOURISE, 0, -1);
+    QVERIFY(alternates(code, 7, 7 + longLine.size()));
+    SetHighlighter(&code, 9);
+    QVERIFY(LoadText(&code, "int x;\n", false));
+    QVERIFY(code.lexer());
+    Send(code, Base::SCI_COLOURISE, 0, -1);
+    QCOMPARE(StyleAt(code, "int"), 5);   // keyword
 }
 
 void TstEditors::editsAfterALoadAreUndoableAndModify()
