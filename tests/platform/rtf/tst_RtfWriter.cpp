@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <random>
+
 #include "RtfCodePages.h"
 #include "RtfCodec.h"
 #include "RtfDump.h"
@@ -145,6 +147,58 @@ void buildRich(QTextDocument& doc)
     c.insertBlock(para(), QTextCharFormat());
 }
 
+// Many paragraphs of runs of every length in a handful of formats, characters that need care at
+// every offset of a run, links, and enough lists that the list table outgrows a small header.
+void buildManuscript(QTextDocument& doc)
+{
+    doc.setDefaultFont(QFont("DejaVu Sans", 12));
+    std::mt19937 rng(11);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    static const char16_t* const words[] = {u"the", u"quick", u"brown", u"fox", u"jumps", u"over",
+                                            u"lazy", u"dog", u"draft", u"chapter", u"caf\u00E9",
+                                            u"\u041F\u0440\u0438\u0432\u0435\u0442", u"{x}", u"a\\b",
+                                            u"tab\there", u"nb\u00A0sp", u"soft\u00ADhy",
+                                            u"\u4E2D\u6587", u"\U0001F600", u"\u20AC5", u"line\u2028next"};
+    const QTextCharFormat formats[] = {
+        QTextCharFormat(),   fmt({"b"}),           fmt({"i"}),       fmt({"u"}),
+        fmt({"s"}),          fmt({}, Qt::red),     fmt({"b", "i"}, QColor(0, 90, 0), Qt::yellow),
+        fmt({"serif", "big"}), fmt({"mono", "small"}), fmt({"sup"}), fmt({"sub"})};
+    const QTextListFormat::Style styles[] = {QTextListFormat::ListDisc, QTextListFormat::ListDecimal,
+                                             QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperRoman,
+                                             QTextListFormat::ListSquare};
+    QTextCursor c(&doc);
+    for (int p = 0; p < 140; ++p) {
+        if (p > 0)
+            c.insertBlock(para(p % 9 == 0 ? Qt::AlignHCenter : Qt::AlignLeft), QTextCharFormat());
+        if (p % 3 == 1) {
+            QTextListFormat lf;
+            lf.setStyle(styles[pick(5)]);
+            lf.setIndent(1 + pick(3));
+            if (pick(4) == 0)
+                lf.setNumberPrefix("[");
+            c.createList(lf);
+        }
+        if (p % 17 == 5)
+            continue;   // an empty paragraph
+        for (int runs = 1 + pick(6); runs > 0; --runs) {
+            QString run;
+            for (int w = pick(12); w >= 0; --w) {
+                run += QString::fromUtf16(pick(5) == 0 ? words[pick(21)] : words[pick(10)]);
+                if (w > 0)
+                    run += u' ';
+            }
+            if (pick(3) == 0)
+                run += QString(pick(40), u'x');
+            QTextCharFormat f = formats[pick(11)];
+            if (pick(25) == 0) {
+                f.setAnchor(true);
+                f.setAnchorHref(pick(2) ? QStringLiteral("#mark") : QStringLiteral("https://example.org/p?q=\"1\""));
+            }
+            c.insertText(run, f);
+        }
+    }
+}
+
 QString rawText(const QTextDocument& doc)
 {
     QStringList blocks;
@@ -162,6 +216,8 @@ private slots:
     void roundTrip();
     void roundTripIsStable();
     void bytes();
+    void sameBytesAsBefore_data();
+    void sameBytesAsBefore();
     void listsInBothForms();
     void linesSurviveLineStorage();
     void emptyDocument();
@@ -248,6 +304,40 @@ void tst_RtfWriter::bytes()
     QTextDocument back;
     QVERIFY(ReadRtf(WriteRtf(quoted), back).Ok);
     QCOMPARE(rtftest::attrsAt(back, "q"), "href=x%22y");
+}
+
+void tst_RtfWriter::sameBytesAsBefore_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("every attribute") << 0 << QFINDTESTDATA("data/rich.rtf");
+    QTest::newRow("manuscript") << 1 << QFINDTESTDATA("data/manuscript.rtf");
+}
+
+void tst_RtfWriter::sameBytesAsBefore()
+{
+    // The writer's output is pinned byte for byte: other programs and older files compare
+    // against it, and any change to it must be deliberate.
+    QFETCH(int, which);
+    QFETCH(QString, expected);
+    QTextDocument doc;
+    if (which == 0)
+        buildRich(doc);
+    else
+        buildManuscript(doc);
+    const QByteArray rtf = WriteRtf(doc);
+    QFile file(expected);
+    const bool found = !expected.isEmpty() && file.open(QIODevice::ReadOnly);
+    const QByteArray want = found ? file.readAll() : QByteArray();
+    if (rtf != want) {
+        QFile actual(QDir::temp().filePath(QStringLiteral("tst_RtfWriter-%1.rtf").arg(which)));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(rtf);
+        qWarning().noquote() << "the writer's output is in" << actual.fileName();
+    }
+    QVERIFY2(found, "expected output missing");
+    QCOMPARE(rtf.size(), want.size());
+    QCOMPARE(rtf, want);
 }
 
 void tst_RtfWriter::listsInBothForms()
