@@ -36,14 +36,15 @@ struct TState {
 };
 
 #if defined(__SSE2__)
-// Lanes of eight UTF-16 characters that are not printable ASCII or are RTF's own syntax.
-inline __m128i needsCare(__m128i v)
+// Lanes of sixteen characters, packed to bytes, that are not printable ASCII or are RTF's own
+// syntax. Packing saturates: everything from U+0080 up lands below 0x20 as a signed byte.
+inline unsigned needsCare(__m128i b)
 {
-    // Signed compares: characters from U+8000 up count as below 0x20.
-    return _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
-        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')),
-                     _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('{')), _mm_cmpeq_epi16(v, _mm_set1_epi16('}')))));
+    const __m128i care = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))),
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\\')),
+                     _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('{')), _mm_cmpeq_epi8(b, _mm_set1_epi8('}')))));
+    return unsigned(_mm_movemask_epi8(care));
 }
 #endif
 
@@ -225,7 +226,8 @@ private:
     void moveTo(const TState& s);
     void word(const char* w);
     void word(const char* w, int value);
-    void text(QStringView s);
+    // readable: text may be read, never written, up to there (past the end of s).
+    void text(QStringView s, const char16_t* readable = nullptr);
     struct TBlockInfo {
         bool known = false;
         QTextList* list = nullptr;
@@ -390,37 +392,39 @@ void TWriter::moveTo(const TState& s)
     m_state = s;
 }
 
-void TWriter::text(QStringView s)
+void TWriter::text(QStringView s, const char16_t* readable)
 {
-    // Worst case per character: "\u-12345\'hh".
-    char* d = m_out.room(s.size() * 12 + 1);
+    // Worst case per character: "\u-12345\'hh"; sixteen more for a whole block stored at the end.
+    char* d = m_out.room(s.size() * 12 + 16);
     if (m_needSpace && !s.isEmpty()) {
         *d++ = ' ';
         m_needSpace = false;
     }
     const char16_t* p = s.utf16();
     const char16_t* const end = p + s.size();
+    if (readable < end)
+        readable = end;
     while (p < end) {
 #if defined(__SSE2__)
-        // Sixteen, then eight characters at a time while they are printable ASCII that needs
-        // no escape.
-        while (end - p >= 16) {
-            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-            if (_mm_movemask_epi8(_mm_or_si128(needsCare(lo), needsCare(hi))) != 0)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
-            d += 16;
-            p += 16;
-        }
-        if (end - p >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(needsCare(v)) == 0) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-                d += 8;
-                p += 8;
+        // Sixteen characters at a time, stored as bytes before they are looked at: the clean
+        // ones up to the first that needs care are kept. The last block of a piece may reach
+        // into the readable text after it; those lanes only count as needing care.
+        while (readable - p >= 16) {
+            const __m128i b = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), b);
+            unsigned care = needsCare(b);
+            if (end - p < 16)
+                care |= ~0u << (end - p);
+            if (care == 0) {
+                d += 16;
+                p += 16;
                 continue;
             }
+            const int clean = __builtin_ctz(care);
+            d += clean;
+            p += clean;
+            break;
         }
         if (p == end)
             break;
@@ -644,6 +648,7 @@ void TWriter::paragraph(const QTextBlock& block)
     if (list)
         listParagraph(list);
 
+    const char16_t* const textEnd = reinterpret_cast<const char16_t*>(m_text.constData()) + m_text.size();
     qsizetype at = blockStart;
     const qsizetype blockEnd = std::min(blockStart + block.length() - 1, m_text.size());
     for (const TPiece& piece : m_pieces) {
@@ -655,7 +660,7 @@ void TWriter::paragraph(const QTextBlock& block)
             continue;
         if (info.href.isEmpty()) {
             moveTo(info.state);
-            text(t);
+            text(t, textEnd);
             continue;
         }
         const TState outside = m_state;

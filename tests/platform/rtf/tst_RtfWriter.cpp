@@ -456,16 +456,22 @@ void tst_RtfWriter::textOnlyDocuments()
 
 void tst_RtfWriter::specialCharacterAtEveryOffset()
 {
-    // Text is taken in blocks of characters; each kind of character that needs care must be
-    // caught wherever it falls in a block.
+    // Text is taken in blocks of characters, which may reach past the end of a run into the
+    // next; each kind of character that needs care must be caught wherever it falls in a block
+    // and wherever a run ends.
     const QString special = QString::fromUtf16(u"\\{}\t\u00E9\u0416\u2014\u00A0~|\u00FF\u0100");
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
     for (const QChar c : special) {
         for (int at = 0; at < 40; ++at) {
             QString text(48, u'a');
             text[at] = c;
             text[47 - at / 2] = c;
+            const int cut = (at * 7 + 3) % 48;
             QTextDocument doc;
-            doc.setPlainText(text);
+            QTextCursor cursor(&doc);
+            cursor.insertText(text.left(cut), QTextCharFormat());
+            cursor.insertText(text.mid(cut), bold);
             QTextDocument back;
             QVERIFY(ReadRtf(WriteRtf(doc), back).Ok);
             QCOMPARE(back.toRawText(), doc.toRawText());
