@@ -240,6 +240,8 @@ private:
     void listParagraph(QTextList* list);
     void listWords(int ls);
     QByteArray header();
+    QByteArray listLevels(const QTextListFormat& lf);
+    qsizetype headerBound() const;
     QByteArray escapedPlain(QStringView s, bool afterWord = true);
 
     const QTextDocument& m_doc;
@@ -686,97 +688,151 @@ void TWriter::paragraph(const QTextBlock& block)
     m_needSpace = false;
 }
 
+void number(TOut& o, int v)
+{
+    char buf[16];
+    o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+}
+
+void hexByte(TOut& o, int v)
+{
+    static const char hex[] = "0123456789abcdef";
+    const char b[4] = {'\\', '\'', hex[(v >> 4) & 15], hex[v & 15]};
+    o.append(b, 4);
+}
+
+// The nine levels of a list table entry; lists of one look share them.
+QByteArray TWriter::listLevels(const QTextListFormat& lf)
+{
+    TOut h;
+    const int nfc = levelNfc(lf.style());
+    const int start = RtfListStart(lf);
+    // Every level gets the list's own style; the paragraph's \ilvl picks one.
+    const QByteArray bullet = escapedPlain(QString(QChar(bulletChar(lf.style()))), false);
+    const QString prefixText = lf.numberPrefix().left(100);
+    const QString suffixText = numberSuffix(lf).left(100);
+    const QByteArray prefix = escapedPlain(prefixText, false);
+    const QByteArray suffix = escapedPlain(suffixText, false);
+    for (int level = 0; level < 9; ++level) {
+        h += "{\\listlevel\\levelnfc";
+        number(h, nfc);
+        h += "\\levelnfcn";
+        number(h, nfc);
+        h += "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat";
+        number(h, start);
+        h += "{\\leveltext";
+        if (nfc == 23) {
+            hexByte(h, 1);
+            h += bullet;
+            h += ";}{\\levelnumbers;}";
+        } else {
+            hexByte(h, int(prefixText.size() + 1 + suffixText.size()));
+            h += prefix;
+            hexByte(h, level);
+            h += suffix;
+            h += ";}{\\levelnumbers";
+            hexByte(h, int(prefixText.size()) + 1);
+            h += ";}";
+        }
+        h += "\\fi-";
+        number(h, kListHangTwips);
+        h += "\\li";
+        number(h, kListLevelTwips * (level + 1));
+        h += '}';
+    }
+    return h.take(0);
+}
+
 QByteArray TWriter::header()
 {
-    QByteArray h;
+    TOut h;
     h.reserve(4096 + qsizetype(m_listFormats.size()) * 1800);
     h += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl";
     for (int i = 0; i < int(m_fonts.size()); ++i) {
         QString name = m_fonts[i];
         name.remove(u';');
         const bool symbol = (i == m_symbolFont);
-        h += "{\\f" + QByteArray::number(i) + (symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ");
+        h += "{\\f";
+        number(h, i);
+        h += symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ";
         h += escapedPlain(name, false);
         h += ";}";
     }
     h += "}\r\n{\\colortbl;";
-    for (const QRgb c : m_colors)
-        h += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
-             "\\blue" + QByteArray::number(qBlue(c)) + ';';
+    for (const QRgb c : m_colors) {
+        h += "\\red";
+        number(h, qRed(c));
+        h += "\\green";
+        number(h, qGreen(c));
+        h += "\\blue";
+        number(h, qBlue(c));
+        h += ';';
+    }
     h += "}\r\n";
     if (!m_listFormats.empty()) {
-        const auto num = [&h](int v) {
-            char buf[16];
-            h.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
-        };
-        const auto hexByte = [&h](int v) {
-            static const char hex[] = "0123456789abcdef";
-            const char b[4] = {'\\', '\'', hex[(v >> 4) & 15], hex[v & 15]};
-            h.append(b, 4);
-        };
         h += "{\\*\\listtable\r\n";
+        QHash<QString, QByteArray> looks;
         for (size_t k = 0; k < m_listFormats.size(); ++k) {
             const QTextListFormat& lf = m_listFormats[k];
-            const int nfc = levelNfc(lf.style());
-            const int start = RtfListStart(lf);
-            // Every level gets the list's own style; the paragraph's \ilvl picks one.
-            const QByteArray bullet = escapedPlain(QString(QChar(bulletChar(lf.style()))), false);
-            const QString prefixText = lf.numberPrefix().left(100);
-            const QString suffixText = numberSuffix(lf).left(100);
-            const QByteArray prefix = escapedPlain(prefixText, false);
-            const QByteArray suffix = escapedPlain(suffixText, false);
+            // What the levels depend on, the prefix's length first so that no two looks meet.
+            const QString prefix = lf.numberPrefix();
+            const QString look = QString::number(int(lf.style())) + u'/' + QString::number(RtfListStart(lf)) + u'/' +
+                                 QString::number(prefix.size()) + u'/' + prefix + numberSuffix(lf);
+            auto it = looks.find(look);
+            if (it == looks.end())
+                it = looks.insert(look, listLevels(lf));
             h += "{\\list\\listtemplateid";
-            num(int(k) + 1);
+            number(h, int(k) + 1);
             h += "\\listsimple0";
-            for (int level = 0; level < 9; ++level) {
-                h += "{\\listlevel\\levelnfc";
-                num(nfc);
-                h += "\\levelnfcn";
-                num(nfc);
-                h += "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat";
-                num(start);
-                h += "{\\leveltext";
-                if (nfc == 23) {
-                    hexByte(1);
-                    h += bullet;
-                    h += ";}{\\levelnumbers;}";
-                } else {
-                    hexByte(int(prefixText.size() + 1 + suffixText.size()));
-                    h += prefix;
-                    hexByte(level);
-                    h += suffix;
-                    h += ";}{\\levelnumbers";
-                    hexByte(int(prefixText.size()) + 1);
-                    h += ";}";
-                }
-                h += "\\fi-";
-                num(kListHangTwips);
-                h += "\\li";
-                num(kListLevelTwips * (level + 1));
-                h += '}';
-            }
+            h += *it;
             h += "{\\listname ;}\\listid";
-            num(int(k) + 1);
+            number(h, int(k) + 1);
             h += "}\r\n";
         }
         h += "}\r\n{\\*\\listoverridetable\r\n";
         for (size_t k = 0; k < m_listFormats.size(); ++k) {
             h += "{\\listoverride\\listid";
-            num(int(k) + 1);
+            number(h, int(k) + 1);
             h += "\\listoverridecount0\\ls";
-            num(int(k) + 1);
+            number(h, int(k) + 1);
             h += "}\r\n";
         }
         h += "}\r\n";
     }
-    return h;
+    return h.take(0);
+}
+
+// At least the size of the header: every format of the document could bring a font, two
+// colours or a list into it.
+qsizetype TWriter::headerBound() const
+{
+    qsizetype n = 1024 + 12 * m_defaultFamily.size();
+    for (const QTextFormat& f : m_doc.allFormats()) {
+        if (f.isCharFormat()) {
+            QString family;
+            if (f.hasProperty(QTextFormat::FontFamilies))
+                family = f.property(QTextFormat::FontFamilies).toStringList().value(0);
+            if (family.isEmpty())
+                family = f.stringProperty(QTextFormat::FontFamily);
+            n += 64 + 12 * family.size() + 2 * 32;
+        } else if (f.isBlockFormat() && f.objectIndex() >= 0) {
+            // Lists of one look share their format; their paragraphs' formats tell them apart.
+            if (const auto* list = qobject_cast<const QTextList*>(m_doc.object(f.objectIndex()))) {
+                const QTextListFormat lf = list->format();
+                const qsizetype marks = std::min<qsizetype>(lf.numberPrefix().size(), 100) +
+                                        std::min<qsizetype>(numberSuffix(lf).size(), 100);
+                n += 256 + 9 * (256 + 12 * marks);
+            }
+        }
+    }
+    return n;
 }
 
 QByteArray TWriter::run()
 {
     // The header is known only after the body; room is kept for it in front so that the
     // body need not be copied behind it.
-    constexpr qsizetype kHeaderRoom = 64 * 1024;
+    const qsizetype kHeaderRoom = headerBound();
     // Generous: pages that are never written cost nothing, a regrowth copies everything.
     m_out.reserve(kHeaderRoom + qsizetype(m_doc.characterCount()) * 2 + qsizetype(m_doc.blockCount()) * 96 + 4096);
     m_out.room(kHeaderRoom);
