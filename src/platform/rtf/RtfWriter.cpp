@@ -160,11 +160,14 @@ public:
         ++m_len;
         return *this;
     }
-    TOut& operator+=(const char* s)
+    // Literals only: their length is known without counting.
+    template <std::size_t N>
+    TOut& operator+=(const char (&s)[N])
     {
-        append(s, qsizetype(std::strlen(s)));
+        append(s, qsizetype(N - 1));
         return *this;
     }
+    void appendString(const char* s) { append(s, qsizetype(std::strlen(s))); }
     TOut& operator+=(const QByteArray& b)
     {
         append(b.constData(), b.size());
@@ -224,8 +227,10 @@ private:
     const TFormatInfo& formatInfo(const QTextFragment& frag);
     TState resolve(const QTextCharFormat& f);
     void moveTo(const TState& s);
-    void word(const char* w);
-    void word(const char* w, int value);
+    template <std::size_t N>
+    void word(const char (&w)[N]);
+    template <std::size_t N>
+    void word(const char (&w)[N], int value);
     // readable: text may be read, never written, up to there (past the end of s).
     void text(QStringView s, const char16_t* readable = nullptr);
     struct TBlockInfo {
@@ -259,8 +264,8 @@ private:
     int m_symbolFont = -1;
     std::vector<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
-    std::vector<std::uint8_t> m_known;
-    std::deque<TFormatInfo> m_formats;   // by the document's format index; references stay valid
+    std::deque<TFormatInfo> m_formats;             // references stay valid
+    std::vector<const TFormatInfo*> m_formatAt;   // by the document's format index; null: not met yet
     struct TPiece {
         const TFormatInfo* info;
         qsizetype length;
@@ -340,35 +345,36 @@ const TWriter::TFormatInfo& TWriter::formatInfo(const QTextFragment& frag)
         m_unindexed.back().state = resolve(frag.charFormat());
         return m_unindexed.back();
     }
-    if (size_t(index) >= m_known.size()) {
-        m_known.resize(size_t(index) + 1, 0);
-        m_formats.resize(size_t(index) + 1);
-    }
-    TFormatInfo& info = m_formats[size_t(index)];
-    if (!m_known[size_t(index)]) {
-        const QTextCharFormat f = frag.charFormat();
-        info.state = resolve(f);
-        info.image = f.isImageFormat();
-        info.href = f.isAnchor() ? f.anchorHref() : QString();
-        m_known[size_t(index)] = 1;
-    }
+    if (size_t(index) < m_formatAt.size() && m_formatAt[size_t(index)])
+        return *m_formatAt[size_t(index)];
+    if (size_t(index) >= m_formatAt.size())
+        m_formatAt.resize(size_t(index) + 1, nullptr);
+    TFormatInfo& info = m_formats.emplace_back();
+    const QTextCharFormat f = frag.charFormat();
+    info.state = resolve(f);
+    info.image = f.isImageFormat();
+    info.href = f.isAnchor() ? f.anchorHref() : QString();
+    m_formatAt[size_t(index)] = &info;
     return info;
 }
 
-void TWriter::word(const char* w)
+template <std::size_t N>
+void TWriter::word(const char (&w)[N])
 {
-    m_out += '\\';
-    m_out += w;
+    char* d = m_out.room(N);
+    *d = '\\';
+    std::memcpy(d + 1, w, N - 1);
+    m_out.commit(d + N);
     m_needSpace = true;
 }
 
-void TWriter::word(const char* w, int value)
+template <std::size_t N>
+void TWriter::word(const char (&w)[N], int value)
 {
-    m_out += '\\';
-    m_out += w;
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    m_out.append(buf, r.ptr - buf);
+    char* d = m_out.room(N + 11);
+    *d = '\\';
+    std::memcpy(d + 1, w, N - 1);
+    m_out.commit(std::to_chars(d + N, d + N + 11, value).ptr);
     m_needSpace = true;
 }
 
@@ -379,10 +385,10 @@ void TWriter::moveTo(const TState& s)
     const TState& o = m_state;
     if (s.font != o.font) word("f", s.font);
     if (s.halfPoints != o.halfPoints) word("fs", s.halfPoints);
-    if (s.bold != o.bold) word(s.bold ? "b" : "b0");
-    if (s.italic != o.italic) word(s.italic ? "i" : "i0");
-    if (s.underline != o.underline) word(s.underline ? "ul" : "ulnone");
-    if (s.strike != o.strike) word(s.strike ? "strike" : "strike0");
+    if (s.bold != o.bold) s.bold ? word("b") : word("b0");
+    if (s.italic != o.italic) s.italic ? word("i") : word("i0");
+    if (s.underline != o.underline) s.underline ? word("ul") : word("ulnone");
+    if (s.strike != o.strike) s.strike ? word("strike") : word("strike0");
     if (s.fg != o.fg) word("cf", s.fg);
     if (s.bg != o.bg) {
         // Word shows \highlight, other readers \chcbpat; both name the same entry.
@@ -390,7 +396,7 @@ void TWriter::moveTo(const TState& s)
         word("chcbpat", s.bg);
     }
     if (s.vertical != o.vertical)
-        word(s.vertical > 0 ? "super" : s.vertical < 0 ? "sub" : "nosupersub");
+        s.vertical > 0 ? word("super") : s.vertical < 0 ? word("sub") : word("nosupersub");
     m_state = s;
 }
 
@@ -754,7 +760,7 @@ QByteArray TWriter::header()
         const bool symbol = (i == m_symbolFont);
         h += "{\\f";
         number(h, i);
-        h += symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ";
+        h.appendString(symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ");
         h += escapedPlain(name, false);
         h += ";}";
     }
