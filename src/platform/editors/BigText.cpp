@@ -151,7 +151,7 @@ bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
     // Styled before anything measures the text: one layout of a long line in a single style
     // costs seconds.
     if (state.LongLines)
-        StyleLongLines(editor, editor->SendScintilla(Base::SCI_GETLENGTH));
+        StyleLongLines(editor);
     if (!memo) {
         editor->setBraceMatching(state.LargeDocument ? QsciScintilla::NoBraceMatch
                                                      : QsciScintilla::SloppyBraceMatch);

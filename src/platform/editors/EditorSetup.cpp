@@ -52,8 +52,15 @@ void CommonSetup(QsciScintilla* editor, TEditorState& state)
         state.LongLineStyler = true;
         QObject::connect(editor, &QsciScintillaBase::SCN_STYLENEEDED, editor, [editor](int position) {
             if (TEditorState::Of(editor).LongLines)
-                StyleLongLines(editor, position);
+                MarkStyled(editor, position);
         });
+        // Styled as it arrives, before Scintilla lays the line out again.
+        QObject::connect(editor, &QsciScintillaBase::SCN_MODIFIED, editor,
+                         [editor](int position, int type, const char*, int length, int, int, int,
+                                  int, int, int) {
+                             if ((type & Base::SC_MOD_INSERTTEXT) && TEditorState::Of(editor).LongLines)
+                                 StyleInsertedText(editor, position, length);
+                         });
     }
     ReleaseOwnedKeys(editor);
 }

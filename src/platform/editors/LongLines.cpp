@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArray>
+
 #include <array>
 #include <cstring>
 
@@ -67,28 +69,29 @@ std::vector<TStyleRun> LongLineRuns(QByteArrayView wholeLines, qint64 longLine)
     return runs;
 }
 
-void StyleLongLines(QsciScintilla* editor, long position)
+QByteArray AlternatingStyles(qsizetype n, int left, int right)
+{
+    QByteArray styles(n, Qt::Uninitialized);
+    int previous = left;
+    for (qsizetype i = 0; i < n; ++i) {
+        int style = previous == 0 ? 1 : 0;
+        if (i == n - 1)
+            while (style == previous || style == right)
+                ++style;
+        styles[i] = char(style);
+        previous = style;
+    }
+    return styles;
+}
+
+void StyleLongLines(QsciScintilla* editor)
 {
     const long length = editor->SendScintilla(Base::SCI_GETLENGTH);
-    const long from = editor->SendScintilla(
-        Base::SCI_POSITIONFROMLINE,
-        static_cast<unsigned long>(editor->SendScintilla(Base::SCI_LINEFROMPOSITION,
-                                                         editor->SendScintilla(Base::SCI_GETENDSTYLED))));
-    long to = editor->SendScintilla(
-        Base::SCI_POSITIONFROMLINE,
-        static_cast<unsigned long>(editor->SendScintilla(Base::SCI_LINEFROMPOSITION, std::min(position, length)) + 1));
-    if (to < 0 || to > length)
-        to = length;
-    if (to <= from)
-        return;
-    const auto* text = reinterpret_cast<const char*>(
-        editor->SendScintilla(Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-    if (!text)
-        return;
-    const std::vector<TStyleRun> runs = LongLineRuns(QByteArrayView(text, to - from), kLongLineBytes);
-    editor->SendScintilla(Base::SCI_STARTSTYLING, static_cast<unsigned long>(from), 0l);
-    long at = from;
-    for (const TStyleRun& run : runs) {
+    const QByteArrayView text(reinterpret_cast<const char*>(editor->SendScintilla(Base::SCI_GETCHARACTERPOINTER)),
+                              length);
+    editor->SendScintilla(Base::SCI_STARTSTYLING, 0ul, 0l);
+    long at = 0;
+    for (const TStyleRun& run : LongLineRuns(text, kLongLineBytes)) {
         if (!run.Alternating) {
             editor->SendScintilla(Base::SCI_SETSTYLING, static_cast<unsigned long>(run.Length), 0l);
             at += long(run.Length);
@@ -102,6 +105,51 @@ void StyleLongLines(QsciScintilla* editor, long position)
             left -= n;
         }
     }
+}
+
+void StyleInsertedText(QsciScintilla* editor, long position, long length)
+{
+    const long total = editor->SendScintilla(Base::SCI_GETLENGTH);
+    const auto lineOf = [&](long pos) { return editor->SendScintilla(Base::SCI_LINEFROMPOSITION, pos); };
+    const auto styleAt = [&](long pos) {
+        return pos >= 0 && pos < total ? int(editor->SendScintilla(Base::SCI_GETSTYLEAT, pos)) : -1;
+    };
+    const auto style = [&](long start, long end) {
+        const QByteArray styles = AlternatingStyles(end - start, styleAt(start - 1), styleAt(end));
+        editor->SendScintilla(Base::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0l);
+        editor->SendScintilla(Base::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
+                              styles.constData());
+    };
+    const long line = lineOf(position);
+    if (line == lineOf(position + length)) {   // typing: no need to look at the text
+        const long lineLength = editor->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
+                                editor->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        if (lineLength > kLongLineBytes)
+            style(position, position + length);
+        return;
+    }
+    const long from = editor->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    long to = editor->SendScintilla(Base::SCI_POSITIONFROMLINE,
+                                    static_cast<unsigned long>(lineOf(position + length) + 1));
+    if (to < 0 || to > total)
+        to = total;
+    const auto* text = reinterpret_cast<const char*>(
+        editor->SendScintilla(Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    if (!text)
+        return;
+    long at = from;
+    for (const TStyleRun& run : LongLineRuns(QByteArrayView(text, to - from), kLongLineBytes)) {
+        const long start = std::max(at, position);
+        const long end = std::min(at + long(run.Length), position + length);
+        at += long(run.Length);
+        if (run.Alternating && start < end)
+            style(start, end);   // the rest arrived in style 0
+    }
+}
+
+void MarkStyled(QsciScintilla* editor, long position)
+{
+    editor->SendScintilla(Base::SCI_STARTSTYLING, static_cast<unsigned long>(position), 0l);
 }
 
 } // namespace penwell

@@ -4,9 +4,10 @@
 // 0.4 s per MB of one line, on the first display and again after every edit of that line. A
 // line whose neighbouring characters differ in style is measured one character at a time
 // through Scintilla's position cache instead, ten times faster. So the characters of a long
-// line alternate between two styles that look alike; short lines keep style 0, so that
-// shaped scripts and kerning stay intact where the speed is not needed.
+// line alternate between styles that look alike; short lines keep style 0, so that shaped
+// scripts and kerning stay intact where the speed is not needed.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -41,8 +42,19 @@ struct TStyleRun {
 };
 std::vector<TStyleRun> LongLineRuns(QByteArrayView wholeLines, qint64 longLine);
 
-// Styles the editor's text from the line where styling stopped up to the end of the line
-// holding position: the container styling of a document with long lines.
-void StyleLongLines(QsciScintilla* editor, long position);
+// Styles for n characters put between characters of styles left and right (-1 where there
+// is none): neighbours always differ, using a third style where two would not do.
+QByteArray AlternatingStyles(qsizetype n, int left, int right);
+
+// Styles the whole text: long lines alternate, the rest is style 0. Run once a document with
+// long lines is loaded.
+void StyleLongLines(QsciScintilla* editor);
+
+// Styles text just inserted where it lies in a long line, leaving every other character as it
+// was: restyling the rest of the line would make Scintilla lay it out again.
+void StyleInsertedText(QsciScintilla* editor, long position, long length);
+
+// Container styling of a document with long lines: the styles are already in place.
+void MarkStyled(QsciScintilla* editor, long position);
 
 } // namespace penwell

@@ -561,6 +561,12 @@ void TstEditors::longLineRunsAndMeter()
     for (const Case& c : cases)
         QCOMPARE(LongLineRuns(QByteArrayView(c.text), k), c.runs);
 
+    struct Fill { qsizetype n; int left, right; QByteArray styles; };
+    for (const Fill& f : {Fill{1, 0, 1, "\2"}, Fill{1, 0, 0, "\1"}, Fill{1, -1, -1, QByteArray(1, 0)},
+                          Fill{3, 0, 0, QByteArray("\1\0\1", 3)}, Fill{2, 1, 1, QByteArray("\0\2", 2)},
+                          Fill{4, 1, 0, QByteArray("\0\1\0\1", 4)}, Fill{0, 0, 1, ""}})
+        QCOMPARE(AlternatingStyles(f.n, f.left, f.right), f.styles);
+
     TLineMeter meter;
     for (const char* block : {"abc", "de\r\nxy", "z\rlonger-than", "-that"})
         meter.Feed(QByteArrayView(block));
@@ -575,7 +581,7 @@ void TstEditors::longLinesAlternateTwoLookalikeStyles()
     const QByteArray longLine(kLongLineBytes + 1000, 'a');
     const QByteArray text = "short\n" + longLine + "\nshort again\n";
     const auto alternates = [](QsciScintilla& e, long from, long to) {
-        for (long p = from; p + 1 < to; p += 997)
+        for (long p = from; p + 1 < to; p += p + 16 < to ? 7 : 1)
             if (Send(e, Base::SCI_GETSTYLEAT, p) == Send(e, Base::SCI_GETSTYLEAT, p + 1))
                 return false;
         return true;
@@ -595,11 +601,20 @@ void TstEditors::longLinesAlternateTwoLookalikeStyles()
     QCOMPARE(Fore(memo, 1), Fore(memo, 0));
     QCOMPARE(Send(memo, Base::SCI_STYLEGETBOLD, 1), Send(memo, Base::SCI_STYLEGETBOLD, 0));
 
-    // a large paste into the long line is styled the same way
-    const QByteArray pasted(200000, 'p');
+    // text put into the long line is styled apart from its neighbours, the rest left as it was;
+    // a large paste with line breaks alternates only where its lines are long
+    const long aStyle = Send(memo, Base::SCI_GETSTYLEAT, 5000);
+    for (const char* typed : {"x", "yz", "uvw"}) {
+        Send(memo, Base::SCI_INSERTTEXT, 300, reinterpret_cast<long>(typed));
+        QVERIFY(alternates(memo, 299, 300 + long(std::strlen(typed)) + 1));
+    }
+    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, 5006), aStyle);
+    const QByteArray pasted = QByteArray(200000, 'p') + "\nshort\n" + QByteArray(200000, 'q');
     Send(memo, Base::SCI_INSERTTEXT, 100, reinterpret_cast<long>(pasted.constData()));
     Send(memo, Base::SCI_COLOURISE, 0, -1);
-    QVERIFY(alternates(memo, 100, 100 + pasted.size()));
+    QVERIFY(alternates(memo, 99, 100 + 200000));
+    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, 100 + 200000 + 2), 0l);
+    QVERIFY(alternates(memo, 100 + 200007, 100 + pasted.size()));
 
     // a source editor keeps its highlighter's tag, shows none while the long line is there,
     // and highlights again with the next document
