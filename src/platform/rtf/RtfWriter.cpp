@@ -257,6 +257,12 @@ private:
 
     TOut m_out;
     bool m_needSpace = false;
+    struct TSpelled {
+        char16_t c = 0;   // never spelled: ASCII is written as it stands
+        std::uint8_t length = 0;
+        char bytes[16] = {};
+    };
+    TSpelled m_spelled[128];
     TState m_state;
 
     QStringList m_fonts;
@@ -400,9 +406,29 @@ void TWriter::moveTo(const TState& s)
     m_state = s;
 }
 
+// A character beyond ASCII as \uN, N signed 16-bit, with an ANSI stand-in for readers
+// without Unicode: the Windows-1252 byte, else '?'. At most twelve bytes.
+char* spell(char16_t c, char* d)
+{
+    *d++ = '\\';
+    *d++ = 'u';
+    d = std::to_chars(d, d + 8, int(c > 0x7FFF ? int(c) - 0x10000 : int(c))).ptr;
+    const unsigned char b = rtf::Cp1252Byte(c);
+    if (b >= 0x80) {
+        static const char hex[] = "0123456789abcdef";
+        *d++ = '\\';
+        *d++ = '\'';
+        *d++ = hex[b >> 4];
+        *d++ = hex[b & 15];
+    } else {
+        *d++ = '?';
+    }
+    return d;
+}
+
 void TWriter::text(QStringView s, const char16_t* readable)
 {
-    // Worst case per character: "\u-12345\'hh"; sixteen more for a whole block stored at the end.
+    // Worst case per character: "\u-12345\'hh"; sixteen more for a block stored whole.
     char* d = m_out.room(s.size() * 12 + 16);
     if (m_needSpace && !s.isEmpty()) {
         *d++ = ' ';
@@ -461,20 +487,14 @@ void TWriter::text(QStringView s, const char16_t* readable)
         case 0xFDD0: case 0xFDD1: case 0xFFFC: continue;   // frame and object markers
         default: break;
         }
-        *d++ = '\\';
-        *d++ = 'u';
-        d = std::to_chars(d, d + 8, int(c > 0x7FFF ? int(c) - 0x10000 : int(c))).ptr;
-        // An ANSI stand-in for readers without Unicode: the Windows-1252 byte, else '?'.
-        const unsigned char b = rtf::Cp1252Byte(c);
-        if (b >= 0x80) {
-            static const char hex[] = "0123456789abcdef";
-            *d++ = '\\';
-            *d++ = '\'';
-            *d++ = hex[b >> 4];
-            *d++ = hex[b & 15];
-        } else {
-            *d++ = '?';
+        // A text's characters beyond ASCII come from few alphabets; each is spelled once.
+        TSpelled& spelled = m_spelled[c % std::size(m_spelled)];
+        if (spelled.c != c) {
+            spelled.c = c;
+            spelled.length = std::uint8_t(spell(c, spelled.bytes) - spelled.bytes);
         }
+        std::memcpy(d, spelled.bytes, sizeof spelled.bytes);
+        d += spelled.length;
     }
     m_out.commit(d);
 }

@@ -225,6 +225,7 @@ private slots:
     void textOnlyDocuments_data();
     void textOnlyDocuments();
     void specialCharacterAtEveryOffset();
+    void everyCharacterBeyondAscii();
     void ansiStandIns();
 };
 
@@ -477,6 +478,29 @@ void tst_RtfWriter::specialCharacterAtEveryOffset()
             QCOMPARE(back.toRawText(), doc.toRawText());
         }
     }
+}
+
+void tst_RtfWriter::everyCharacterBeyondAscii()
+{
+    // Each character of the Basic Multilingual Plane beyond ASCII, in lines of 200, comes back.
+    QString text;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ||
+            c == 0xFFFC || c == 0xFEFF)
+            continue;   // halves of pairs, line and paragraph breaks, markers the reader drops
+        text += QChar(char16_t(c));
+        if (text.size() % 201 == 200)
+            text += u'\n';
+    }
+    QTextDocument doc;
+    doc.setPlainText(text);
+    QTextDocument back;
+    QVERIFY(ReadRtf(WriteRtf(doc), back).Ok);
+    const QString got = back.toRawText(), want = doc.toRawText();
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (got[i] != want[i])
+            QFAIL(qPrintable(QStringLiteral("U+%1 came back as U+%2").arg(int(want[i].unicode()), 4, 16, QChar(u'0')).arg(int(got[i].unicode()), 4, 16, QChar(u'0'))));
+    QCOMPARE(got.size(), want.size());
 }
 
 void tst_RtfWriter::ansiStandIns()
