@@ -3,7 +3,8 @@
 // screen is laid out, against reading and decoding the same file. Peak memory of each load
 // is measured in a child process of its own and set against the file size.
 // Then a single line of 4 MB: opening it and typing into it, on a memo and a highlighted
-// source editor, against a bare Scintilla editor showing the same line.
+// source editor, against a bare Scintilla editor showing the same line. Last, typing at the
+// end of 20 MB of prose, against the bare editor.
 
 #include "RatioReport.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -226,6 +228,39 @@ void typeIntoLongLine(benchmark::State& state, TLongLineEditor kind)
     delete editor;
 }
 
+// 20 MB of prose in lines; a key typed at the end, then the screen painted.
+void typeFarIn(benchmark::State& state, TLongLineEditor kind)
+{
+    static const QByteArray text = [] {
+        std::mt19937 rng(5);
+        QByteArray t;
+        while (t.size() < (20 << 20)) {
+            for (int w = 0; w < 12; ++w) {
+                t += kWords[rng() % std::size(kWords)];
+                t += ' ';
+            }
+            t += '\n';
+        }
+        return t;
+    }();
+    QsciScintilla* editor = makeLongLineEditor(kind);
+    if (kind == TLongLineEditor::Bare)
+        editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0ul, text.constData());
+    else
+        LoadText(editor, text, kind == TLongLineEditor::Memo);
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor->viewport()->repaint();
+    for (auto _ : state) {
+        QTest::keyClick(editor, Qt::Key_X);
+        editor->viewport()->repaint();
+    }
+    delete editor;
+}
+
+void BM_TypeFarBare(benchmark::State& state) { typeFarIn(state, TLongLineEditor::Bare); }
+void BM_TypeFarMemo(benchmark::State& state) { typeFarIn(state, TLongLineEditor::Memo); }
+void BM_TypeFarSource(benchmark::State& state) { typeFarIn(state, TLongLineEditor::Source); }
+
 void BM_OpenLongLineBare(benchmark::State& state) { openLongLine(state, TLongLineEditor::Bare); }
 void BM_OpenLongLineMemo(benchmark::State& state) { openLongLine(state, TLongLineEditor::Memo); }
 void BM_OpenLongLineSource(benchmark::State& state) { openLongLine(state, TLongLineEditor::Source); }
@@ -288,6 +323,9 @@ BENCHMARK(BM_OpenLongLineSource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TypeLongLineBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TypeLongLineMemo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TypeLongLineSource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeFarBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeFarMemo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TypeFarSource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -308,6 +346,8 @@ int main(int argc, char** argv)
         {"4 MB line, open + first screen: C++ editor / bare", "BM_OpenLongLineSource", "BM_OpenLongLineBare", 0.25},
         {"4 MB line, one key + repaint: memo / bare Scintilla", "BM_TypeLongLineMemo", "BM_TypeLongLineBare", 0.25},
         {"4 MB line, one key + repaint: C++ editor / bare", "BM_TypeLongLineSource", "BM_TypeLongLineBare", 0.25},
+        {"key at the end of 20 MB + repaint: memo / bare", "BM_TypeFarMemo", "BM_TypeFarBare", 0.25},
+        {"key at the end of 20 MB + repaint: C++ editor / bare", "BM_TypeFarSource", "BM_TypeFarBare", 0.25},
     });
     std::printf("\n%-58s %10s %8s  %s\n", "memory (whole process; added by the load)", "value", "target", "verdict");
     for (const MemoryFigure& m : memory) {

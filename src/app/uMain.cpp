@@ -12,6 +12,7 @@
 #include "uSafeFile.h"
 #include "uSystem.h"
 #include "uWarning.h"
+#include "EditFeed.h"
 #include "EditorSetup.h"
 #include "Highlighters.h"
 #include "uEditorPage.h"
@@ -432,7 +433,7 @@ void TfrmMain::buildEditors()
     // The document's modified flag follows the editor the user changes.
     for (QsciScintilla* e : {memEdit, memWrenText, synCode, synEdit})
         connect(e, &QsciScintilla::modificationChanged, this, [this](bool m) { FModified = m; });
-    connect(memBoiler, &QsciScintilla::textChanged, this, [this] { FModified = true; });
+    connect(&TEditFeed::Of(memBoiler), &TEditFeed::Edited, this, [this] { FModified = true; });
     connect(rtfEdit, &QTextEdit::textChanged, this, [this] { FModified = true; });
 }
 

@@ -156,6 +156,7 @@ bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
         editor->setBraceMatching(state.LargeDocument ? QsciScintilla::NoBraceMatch
                                                      : QsciScintilla::SloppyBraceMatch);
         SetHighlighter(editor, state.HighlighterTag);   // the lexer belongs to the document
+        UpdateLineNumberWidth(editor);
     }
     ApplyWordWrap(editor, state.WrapWanted);
     return true;

@@ -1,5 +1,6 @@
 #include "EditorSetup.h"
 
+#include "EditFeed.h"
 #include "EditorState.h"
 #include "Highlighters.h"
 #include "LongLines.h"
@@ -54,31 +55,24 @@ void CommonSetup(QsciScintilla* editor, TEditorState& state)
             if (TEditorState::Of(editor).LongLines)
                 MarkStyled(editor, position);
         });
-        // Styled as it arrives, before Scintilla lays the line out again.
-        QObject::connect(editor, &QsciScintillaBase::SCN_MODIFIED, editor,
-                         [editor](int position, int type, const char*, int length, int, int, int,
-                                  int, int, int) {
-                             if ((type & Base::SC_MOD_INSERTTEXT) && TEditorState::Of(editor).LongLines)
+        // A few characters typed make short runs of one style, which cost nothing; a paste is
+        // styled apart from its neighbours as it arrives.
+        QObject::connect(&TEditFeed::Of(editor), &TEditFeed::Edited, editor,
+                         [editor](long position, long length, long) {
+                             if (length > kShortInsertBytes && TEditorState::Of(editor).LongLines)
                                  StyleInsertedText(editor, position, length);
                          });
     }
     ReleaseOwnedKeys(editor);
 }
 
-void UpdateLineNumberWidth(QsciScintilla* editor)
-{
-    const int digits = std::max(4, int(QString::number(editor->lines()).size()));
-    editor->setMarginWidth(kLineNumberMargin, QString(digits + 1, QLatin1Char('9')));
-}
 
-void MarkChangedLines(QsciScintilla* editor, int position, int type, int linesAdded)
+void MarkChangedLines(QsciScintilla* editor, long position, long linesAdded)
 {
-    if (!(type & (Base::SC_MOD_INSERTTEXT | Base::SC_MOD_DELETETEXT)))
-        return;
     if (!TEditorState::Of(editor).ChangeMarks)
         return;
-    const long first = editor->SendScintilla(Base::SCI_LINEFROMPOSITION, long(position));
-    const long last = first + std::max(0, linesAdded);
+    const long first = editor->SendScintilla(Base::SCI_LINEFROMPOSITION, position);
+    const long last = first + std::max(0l, linesAdded);
     for (long line = first; line <= last; ++line)
         if (!(editor->SendScintilla(Base::SCI_MARKERGET, line) & (1 << kChangedLineMarker)))
             editor->SendScintilla(Base::SCI_MARKERADD, static_cast<unsigned long>(line),
@@ -180,13 +174,12 @@ void ConfigureSourceEditor(QsciScintilla* editor, int edgeColumn)
         editor->setEdgeMode(QsciScintilla::EdgeNone);
     }
     if (first) {
-        QObject::connect(editor, &QsciScintillaBase::SCN_MODIFIED, editor,
-                         [editor](int position, int type, const char*, int, int linesAdded, int,
-                                  int, int, int, int) {
-                             MarkChangedLines(editor, position, type, linesAdded);
+        QObject::connect(&TEditFeed::Of(editor), &TEditFeed::Edited, editor,
+                         [editor](long position, long, long linesAdded) {
+                             MarkChangedLines(editor, position, linesAdded);
+                             if (linesAdded != 0)
+                                 UpdateLineNumberWidth(editor);
                          });
-        QObject::connect(editor, &QsciScintilla::linesChanged, editor,
-                         [editor] { UpdateLineNumberWidth(editor); });
     }
     SetHighlighter(editor, state.HighlighterTag);
     UpdateLineNumberWidth(editor);
@@ -194,6 +187,14 @@ void ConfigureSourceEditor(QsciScintilla* editor, int edgeColumn)
 }
 
 bool IsMemo(QsciScintilla* editor) { return TEditorState::Of(editor).Memo; }
+
+void UpdateLineNumberWidth(QsciScintilla* editor)
+{
+    if (IsMemo(editor))
+        return;
+    const int digits = std::max(4, int(QString::number(editor->lines()).size()));
+    editor->setMarginWidth(kLineNumberMargin, QString(digits + 1, QLatin1Char('9')));
+}
 
 void MarkSaved(QsciScintilla* editor)
 {

@@ -26,6 +26,9 @@ void ConfigureSourceEditor(QsciScintilla* editor, int edgeColumn = 0);
 
 bool IsMemo(QsciScintilla* editor);
 
+// The line-number margin of a source editor as wide as its last line number needs.
+void UpdateLineNumberWidth(QsciScintilla* editor);
+
 // Lines changed since the load get one mark; MarkSaved turns them into saved marks.
 void MarkSaved(QsciScintilla* editor);
 void ClearChangeMarks(QsciScintilla* editor);

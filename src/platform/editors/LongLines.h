@@ -21,6 +21,8 @@ namespace penwell {
 // A line of more bytes than this (its break not counted) is styled as a long line; a
 // document holding one shows no highlighting.
 inline constexpr qint64 kLongLineBytes = 128 * 1024;
+// Text inserted into a long line up to this size keeps the style it arrives in.
+inline constexpr qint64 kShortInsertBytes = 64;
 
 // The longest line of a text met in blocks; CR and LF both end a line.
 class TLineMeter {

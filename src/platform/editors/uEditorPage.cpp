@@ -1,6 +1,7 @@
 #include "uEditorPage.h"
 
 #include "BigText.h"
+#include "EditFeed.h"
 #include "EditorSetup.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -71,14 +72,12 @@ class TScintillaPage final : public TEditorPage {
 public:
     explicit TScintillaPage(QsciScintilla* editor) : m_ed(editor), m_doc(Doc())
     {
-        m_connection = QObject::connect(
-            editor, &QsciScintillaBase::SCN_MODIFIED, editor,
-            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
-                if (!(type & (Base::SC_MOD_INSERTTEXT | Base::SC_MOD_DELETETEXT)))
-                    return;
-                Follow();
-                m_changes.Edit(int(Send(Base::SCI_LINEFROMPOSITION, position)), linesAdded);
-            });
+        m_connection = QObject::connect(&TEditFeed::Of(editor), &TEditFeed::Edited, editor,
+                                        [this](long position, long, long linesAdded) {
+                                            Follow();
+                                            m_changes.Edit(int(Send(Base::SCI_LINEFROMPOSITION, position)),
+                                                           int(linesAdded));
+                                        });
     }
     ~TScintillaPage() override { QObject::disconnect(m_connection); }
 
@@ -174,6 +173,7 @@ public:
 
     bool TakeChangedLines(int& firstLine, int& lastLine, int& lineDelta) override
     {
+        TEditFeed::Of(m_ed).Flush();
         Follow();
         return m_changes.Take(LineCount(), firstLine, lastLine, lineDelta);
     }

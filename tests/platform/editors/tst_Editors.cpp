@@ -2,6 +2,7 @@
 // change marks, the page interface on both widget kinds, released key bindings and loading.
 
 #include "BigText.h"
+#include "EditFeed.h"
 #include "EditorSetup.h"
 #include "Highlighters.h"
 #include "HtmlExport.h"
@@ -13,6 +14,7 @@
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QProcess>
@@ -72,6 +74,8 @@ private slots:
     void multiMegabyteSingleLine();
     void longLineRunsAndMeter();
     void longLinesAlternateTwoLookalikeStyles();
+    void editsFarIntoABigTextAreToldAfterwards();
+    void assistiveTechnologyGetsEveryEditAtOnce();
     void editsAfterALoadAreUndoableAndModify();
 };
 
@@ -601,14 +605,12 @@ void TstEditors::longLinesAlternateTwoLookalikeStyles()
     QCOMPARE(Fore(memo, 1), Fore(memo, 0));
     QCOMPARE(Send(memo, Base::SCI_STYLEGETBOLD, 1), Send(memo, Base::SCI_STYLEGETBOLD, 0));
 
-    // text put into the long line is styled apart from its neighbours, the rest left as it was;
-    // a large paste with line breaks alternates only where its lines are long
+    // a few characters typed keep their style, and the rest of the line its styles; a large
+    // paste with line breaks alternates where its lines are long
     const long aStyle = Send(memo, Base::SCI_GETSTYLEAT, 5000);
-    for (const char* typed : {"x", "yz", "uvw"}) {
-        Send(memo, Base::SCI_INSERTTEXT, 300, reinterpret_cast<long>(typed));
-        QVERIFY(alternates(memo, 299, 300 + long(std::strlen(typed)) + 1));
-    }
-    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, 5006), aStyle);
+    Send(memo, Base::SCI_INSERTTEXT, 300, reinterpret_cast<long>("typed"));
+    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, 302), 0l);
+    QCOMPARE(Send(memo, Base::SCI_GETSTYLEAT, 5005), aStyle);
     const QByteArray pasted = QByteArray(200000, 'p') + "\nshort\n" + QByteArray(200000, 'q');
     Send(memo, Base::SCI_INSERTTEXT, 100, reinterpret_cast<long>(pasted.constData()));
     Send(memo, Base::SCI_COLOURISE, 0, -1);
@@ -633,6 +635,83 @@ void TstEditors::longLinesAlternateTwoLookalikeStyles()
     QVERIFY(code.lexer());
     Send(code, Base::SCI_COLOURISE, 0, -1);
     QCOMPARE(StyleAt(code, "int"), 5);   // keyword
+}
+
+void TstEditors::editsFarIntoABigTextAreToldAfterwards()
+{
+    QsciScintilla e;
+    ConfigureSourceEditor(&e);
+    auto page = MakeScintillaPage(&e);
+    QByteArray text;
+    for (int i = 0; text.size() < 400 * 1024; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    QVERIFY(LoadText(&e, text, false));
+    QCOMPARE(Send(e, Base::SCI_GETMODEVENTMASK) & Base::SC_MOD_INSERTTEXT, 0l);
+    int first = 0, last = 0, delta = 0;
+    page->TakeChangedLines(first, last, delta);
+
+    TEditFeed& feed = TEditFeed::Of(&e);
+    QSignalSpy edits(&feed, &TEditFeed::Edited);
+    const long far = 350 * 1024;
+    const long farLine = Send(e, Base::SCI_LINEFROMPOSITION, far);
+    Send(e, Base::SCI_INSERTTEXT, far, reinterpret_cast<long>("a\nb"));
+    QCOMPARE(edits.size(), 0);                     // waits for the editor's next notice
+    Send(e, Base::SCI_INSERTTEXT, far, reinterpret_cast<long>("c"));
+    QCOMPARE(edits.size(), 1);                     // which the next edit is
+    QCOMPARE(edits.at(0), (QVariantList{qlonglong(far), qlonglong(3), qlonglong(1)}));
+    QVERIFY(page->TakeChangedLines(first, last, delta));   // asking tells of the rest
+    QCOMPARE(edits.size(), 2);
+    QCOMPARE(first, int(farLine));
+    QCOMPARE(last, int(farLine) + 1);
+    QCOMPARE(delta, 1);
+    QVERIFY(HasMarker(e, int(farLine), kChangedLineMarker));
+    QVERIFY(HasMarker(e, int(farLine) + 1, kChangedLineMarker));
+
+    // a deletion of two line breaks, far in
+    const long from = Send(e, Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(farLine + 10));
+    const long to = Send(e, Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(farLine + 12));
+    Send(e, Base::SCI_DELETERANGE, from, to - from);
+    QVERIFY(page->TakeChangedLines(first, last, delta));
+    QCOMPARE(delta, -2);
+    QCOMPARE(first, int(farLine) + 10);
+    QCOMPARE(e.lines(), int(Send(e, Base::SCI_GETLINECOUNT)));
+
+    // near the start, and large edits, are told at once
+    edits.clear();
+    Send(e, Base::SCI_INSERTTEXT, 10, reinterpret_cast<long>("x\n"));
+    QCOMPARE(edits.size(), 1);
+    const QByteArray large(70 * 1024, 'z');
+    Send(e, Base::SCI_INSERTTEXT, far, reinterpret_cast<long>(large.constData()));
+    QCOMPARE(edits.size(), 2);
+    QCOMPARE(Send(e, Base::SCI_GETMODEVENTMASK) & Base::SC_MOD_INSERTTEXT, 0l);
+
+    // an edit of a document since replaced is dropped
+    Send(e, Base::SCI_INSERTTEXT, far, reinterpret_cast<long>("gone"));
+    QVERIFY(LoadText(&e, "fresh\n", false));
+    feed.Flush();
+    QCOMPARE(edits.size(), 2);
+}
+
+void TstEditors::assistiveTechnologyGetsEveryEditAtOnce()
+{
+    QsciScintilla e;
+    ConfigureMemo(&e, false);
+    e.show();
+    QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(&e);
+    QVERIFY(plain);
+    QVERIFY(!plain->textInterface());   // no counting on each caret move
+
+    TEditFeed::AccessibilityListening(true);
+    QCOMPARE(Send(e, Base::SCI_GETMODEVENTMASK) & Base::SC_MOD_INSERTTEXT, long(Base::SC_MOD_INSERTTEXT));
+    QAccessibleInterface* full = QAccessible::queryAccessibleInterface(&e);
+    QVERIFY(full && full->textInterface());
+    QSignalSpy edits(&TEditFeed::Of(&e), &TEditFeed::Edited);
+    QVERIFY(LoadText(&e, QByteArray(400 * 1024, 'a'), true));
+    Send(e, Base::SCI_INSERTTEXT, 300 * 1024, reinterpret_cast<long>("b"));
+    QCOMPARE(edits.size(), 1);
+
+    TEditFeed::AccessibilityListening(false);
+    QCOMPARE(Send(e, Base::SCI_GETMODEVENTMASK) & Base::SC_MOD_INSERTTEXT, 0l);
 }
 
 void TstEditors::editsAfterALoadAreUndoableAndModify()
