@@ -833,6 +833,8 @@ QByteArray TWriter::header()
 qsizetype TWriter::headerBound() const
 {
     qsizetype n = 1024 + 12 * m_defaultFamily.size();
+    qsizetype lists = 0;       // a list's paragraphs name it in their format
+    qsizetype marks = 0;       // the longest prefix and suffix of any list look
     for (const QTextFormat& f : m_doc.allFormats()) {
         if (f.isCharFormat()) {
             QString family;
@@ -842,16 +844,14 @@ qsizetype TWriter::headerBound() const
                 family = f.stringProperty(QTextFormat::FontFamily);
             n += 64 + 12 * family.size() + 2 * 32;
         } else if (f.isBlockFormat() && f.objectIndex() >= 0) {
-            // Lists of one look share their format; their paragraphs' formats tell them apart.
-            if (const auto* list = qobject_cast<const QTextList*>(m_doc.object(f.objectIndex()))) {
-                const QTextListFormat lf = list->format();
-                const qsizetype marks = std::min<qsizetype>(lf.numberPrefix().size(), 100) +
-                                        std::min<qsizetype>(numberSuffix(lf).size(), 100);
-                n += 256 + 9 * (256 + 12 * marks);
-            }
+            ++lists;
+        } else if (f.isListFormat()) {
+            const QTextListFormat lf = f.toListFormat();
+            marks = std::max<qsizetype>(marks, std::min<qsizetype>(lf.numberPrefix().size(), 100) +
+                                                   std::min<qsizetype>(numberSuffix(lf).size(), 100));
         }
     }
-    return n;
+    return n + lists * (256 + 9 * (256 + 12 * marks));
 }
 
 QByteArray TWriter::run()
