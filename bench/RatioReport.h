@@ -53,13 +53,13 @@ inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios)
         const auto m = collector.seconds.find(r.measured);
         const auto b = collector.seconds.find(r.baseline);
         if (m == collector.seconds.end() || b == collector.seconds.end() || b->second <= 0) {
-            std::printf("%-58s %10s %8.1f  not run\n", r.label.c_str(), "-", r.target);
+            std::printf("%-58s %10s %8.2f  not run\n", r.label.c_str(), "-", r.target);
             continue;
         }
         const double value = m->second / b->second;
         const bool ok = value <= r.target;
         status |= ok ? 0 : 1;
-        std::printf("%-58s %10.2f %8.1f  %s\n", r.label.c_str(), value, r.target, ok ? "ok" : "OVER");
+        std::printf("%-58s %10.2f %8.2f  %s\n", r.label.c_str(), value, r.target, ok ? "ok" : "OVER");
     }
     return status;
 }
