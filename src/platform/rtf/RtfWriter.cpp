@@ -436,7 +436,7 @@ void TWriter::text(QStringView s, const char16_t* readable)
     }
     const char16_t* p = s.utf16();
     const char16_t* const end = p + s.size();
-    if (readable < end)
+    if (!readable || readable < end)
         readable = end;
     while (p < end) {
 #if defined(__SSE2__)
