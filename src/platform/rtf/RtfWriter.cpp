@@ -234,15 +234,17 @@ private:
     // readable: text may be read, never written, up to there (past the end of s).
     void text(QStringView s, const char16_t* readable = nullptr);
     struct TBlockInfo {
-        bool known = false;
         QTextList* list = nullptr;
         QByteArray words;
     };
     const TBlockInfo& blockInfo(const QTextBlock& block);
-    const TBlockInfo& blockWords(const QTextBlock& block, TBlockInfo& info);
+    TBlockInfo& blockWords(const QTextBlock& block, TBlockInfo& info);
     void paragraphWords(const QTextBlockFormat& bf, QTextList* list);
-    void paragraph(const QTextBlock& block);
-    void listParagraph(QTextList* list);
+    struct TParagraph;
+    void collect(const QTextBlock& block);
+    void paragraph(const TParagraph& p);
+    int listNumber(QTextList* list);
+    void listMarker(int ls);
     void listWords(int ls);
     QByteArray header();
     QByteArray listLevels(const QTextListFormat& lf);
@@ -276,13 +278,24 @@ private:
         const TFormatInfo* info;
         qsizetype length;
     };
-    std::vector<TPiece> m_pieces;   // of the current paragraph
+    std::vector<TPiece> m_pieces;   // of all paragraphs, in order
     std::deque<TFormatInfo> m_unindexed;
     QString m_text;                 // the document's text, blocks separated by one character
-    qsizetype m_textAt = 0;
+    qsizetype m_textAt = 0;         // where the next paragraph's text starts
+    size_t m_piecesAt = 0;          // the next paragraph's first piece
 
-    std::vector<TBlockInfo> m_blocks;   // by the document's block format index
-    std::deque<TBlockInfo> m_blockUnindexed;
+    std::deque<TBlockInfo> m_blocks;               // references stay valid
+    std::vector<const TBlockInfo*> m_blockAt;     // by the document's block format index
+    // What a paragraph is written from, gathered in a first pass over the document so that
+    // the writing pass streams through the text without Qt's lookups in between.
+    struct TParagraph {
+        const TBlockInfo* info;
+        size_t piecesEnd;     // its pieces follow the previous paragraph's
+        qsizetype length;     // the text and its separator
+        int ls;               // 1-based list number, 0: none
+        TState opening;       // so that a list marker takes the paragraph's format as well
+    };
+    std::vector<TParagraph> m_paragraphs;
 
     QHash<QTextList*, int> m_listIndex;   // 1-based \ls
     std::vector<QTextListFormat> m_listFormats;
@@ -511,7 +524,8 @@ QByteArray TWriter::escapedPlain(QStringView s, bool afterWord)
     return r;
 }
 
-void TWriter::listParagraph(QTextList* list)
+// The list's number, given in order of first appearance; its words are made then.
+int TWriter::listNumber(QTextList* list)
 {
     int& ls = m_listIndex[list];
     if (ls == 0) {
@@ -519,10 +533,17 @@ void TWriter::listParagraph(QTextList* list)
         m_listCounters.push_back(0);
         ls = int(m_listFormats.size());
         TOut keep = std::exchange(m_out, TOut());
+        const bool space = m_needSpace;
         listWords(ls);
         m_listWords.push_back(m_out.take(0));
         m_out = std::move(keep);
+        m_needSpace = space;
     }
+    return ls;
+}
+
+void TWriter::listMarker(int ls)
+{
     m_out += m_listWords[size_t(ls - 1)];
     const QTextListFormat& lf = m_listFormats[size_t(ls - 1)];
     if (!isBullet(lf.style())) {
@@ -571,26 +592,26 @@ void TWriter::listWords(int ls)
 const TWriter::TBlockInfo& TWriter::blockInfo(const QTextBlock& block)
 {
     const int index = block.blockFormatIndex();
-    if (index < 0) {
-        m_blockUnindexed.emplace_back();
-        return blockWords(block, m_blockUnindexed.back());
+    if (index >= 0 && size_t(index) < m_blockAt.size() && m_blockAt[size_t(index)])
+        return *m_blockAt[size_t(index)];
+    TBlockInfo& info = blockWords(block, m_blocks.emplace_back());
+    if (index >= 0) {
+        if (size_t(index) >= m_blockAt.size())
+            m_blockAt.resize(size_t(index) + 1, nullptr);
+        m_blockAt[size_t(index)] = &info;
     }
-    if (size_t(index) >= m_blocks.size())
-        m_blocks.resize(size_t(index) + 1);
-    TBlockInfo& info = m_blocks[size_t(index)];
-    return info.known ? info : blockWords(block, info);
+    return info;
 }
 
 // The paragraph's control words up to its text; the same for every block of one format,
 // the list included, since the list is named in the format.
-const TWriter::TBlockInfo& TWriter::blockWords(const QTextBlock& block, TBlockInfo& info)
+TWriter::TBlockInfo& TWriter::blockWords(const QTextBlock& block, TBlockInfo& info)
 {
     TOut keep = std::exchange(m_out, TOut());
     const bool space = m_needSpace;
     info.list = block.textList();
     paragraphWords(block.blockFormat(), info.list);
     info.words = m_out.take(0);
-    info.known = true;
     m_out = std::move(keep);
     m_needSpace = space;
     return info;
@@ -646,14 +667,14 @@ void TWriter::paragraphWords(const QTextBlockFormat& bf, QTextList* list)
         word("pagebb");
 }
 
-void TWriter::paragraph(const QTextBlock& block)
+// Everything Qt is asked about a paragraph, in the order that numbers fonts, colours and
+// lists as they first appear.
+void TWriter::collect(const QTextBlock& block)
 {
-    const TBlockInfo& bi = blockInfo(block);
-    m_out += bi.words;
-    m_needSpace = true;
-    QTextList* const list = bi.list;
-    // One pass over the fragments; the text comes from the document's text, fetched once.
-    m_pieces.clear();
+    TParagraph& p = m_paragraphs.emplace_back();
+    p.info = &blockInfo(block);
+    p.length = block.length();
+    const size_t first = m_pieces.size();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
@@ -662,24 +683,33 @@ void TWriter::paragraph(const QTextBlock& block)
         if (const int length = frag.length(); length > 0)
             m_pieces.push_back({&formatInfo(frag), length});
     }
-    const qsizetype blockStart = m_textAt;
-    m_textAt += block.length();   // the text and its separator
-
-    // The paragraph's opening format first, so that a list marker takes it as well.
+    p.piecesEnd = m_pieces.size();
     const TFormatInfo* opening = nullptr;
-    for (const TPiece& piece : m_pieces)
-        if (!piece.info->image) {
-            opening = piece.info;
+    for (size_t i = first; i < p.piecesEnd; ++i)
+        if (!m_pieces[i].info->image) {
+            opening = m_pieces[i].info;
             break;
         }
-    moveTo(opening ? opening->state : resolve(block.charFormat()));
-    if (list)
-        listParagraph(list);
+    p.opening = opening ? opening->state : resolve(block.charFormat());
+    p.ls = p.info->list ? listNumber(p.info->list) : 0;
+}
+
+// Writes a paragraph from what collect() gathered and the document's text.
+void TWriter::paragraph(const TParagraph& p)
+{
+    m_out += p.info->words;
+    m_needSpace = true;
+    moveTo(p.opening);
+    if (p.ls)
+        listMarker(p.ls);
 
     const char16_t* const textEnd = reinterpret_cast<const char16_t*>(m_text.constData()) + m_text.size();
+    const qsizetype blockStart = m_textAt;
+    m_textAt += p.length;
     qsizetype at = blockStart;
-    const qsizetype blockEnd = std::min(blockStart + block.length() - 1, m_text.size());
-    for (const TPiece& piece : m_pieces) {
+    const qsizetype blockEnd = std::min(blockStart + p.length - 1, m_text.size());
+    for (size_t i = m_piecesAt; i < p.piecesEnd; ++i) {
+        const TPiece& piece = m_pieces[i];
         const qsizetype len = std::max<qsizetype>(0, std::min<qsizetype>(piece.length, blockEnd - at));
         const QStringView t = QStringView(m_text).mid(at, len);
         at += len;
@@ -710,6 +740,7 @@ void TWriter::paragraph(const QTextBlock& block)
         m_needSpace = false;
         m_state = outside;
     }
+    m_piecesAt = p.piecesEnd;
     m_out += "\\par\r\n";
     m_needSpace = false;
 }
@@ -870,8 +901,11 @@ QByteArray TWriter::run()
     plain.font = 0;
     m_state = plain;
     m_text = m_doc.toRawText();
+    m_paragraphs.reserve(size_t(m_doc.blockCount()));
     for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next())
-        paragraph(b);
+        collect(b);
+    for (const TParagraph& p : m_paragraphs)
+        paragraph(p);
     m_out += "}\r\n";
     const QByteArray head = header();
     if (head.size() > kHeaderRoom)
