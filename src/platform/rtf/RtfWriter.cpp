@@ -142,7 +142,7 @@ public:
     }
     qsizetype size() const { return m_len; }
     // Room for n more bytes at the end; commit() what was written.
-    char* room(qsizetype n)
+    Q_ALWAYS_INLINE char* room(qsizetype n)
     {
         if (m_len + n > m_cap)
             grow(std::max<qsizetype>(m_cap * 2, m_len + n + 256));
@@ -186,7 +186,7 @@ public:
     }
 
 private:
-    void grow(qsizetype cap)
+    Q_NEVER_INLINE void grow(qsizetype cap)
     {
         m_buf.resize(cap);
         m_data = m_buf.data();
