@@ -383,7 +383,7 @@ int hexValue(char c)
 // Characters that would split the block or confuse the document's own markers.
 bool isDroppedChar(char16_t c)
 {
-    return (c < 0x20 && c != '\t') || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == 0xFEFF;
+    return (c < 0x20 && c != '\t') || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC;
 }
 
 // Writes c at d as paragraph text; a paragraph separator inside a paragraph is a line break.

@@ -125,6 +125,7 @@ void tst_RtfReader::text_data()
     QTest::newRow("lone low surrogate") << QByteArray("x\\u-8704?") << QString::fromUtf16(u"x\uFFFD");
     QTest::newRow("control characters dropped") << QByteArray("a\\'0d\\'0a\\u13?b\\u8233?c")
                                                 << QString::fromUtf16(u"ab\u2028c");
+    QTest::newRow("zero-width no-break space kept") << QByteArray("a\\u-257?b") << QString::fromUtf16(u"a\uFEFFb");
     // Long literal runs, with the bytes that end or change them at varying offsets.
     QTest::newRow("long runs")
         << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789\\{ABCDEFGHIJKLMNOPQRST\r\nUVWXYZ0123456789abcdef"

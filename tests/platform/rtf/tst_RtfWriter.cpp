@@ -486,8 +486,8 @@ void tst_RtfWriter::everyCharacterBeyondAscii()
     QString text;
     for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
         if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 ||
-            c == 0xFFFC || c == 0xFEFF)
-            continue;   // halves of pairs, line and paragraph breaks, markers the reader drops
+            c == 0xFFFC)
+            continue;   // halves of pairs, line and paragraph breaks, Qt's markers the reader drops
         text += QChar(char16_t(c));
         if (text.size() % 201 == 200)
             text += u'\n';
