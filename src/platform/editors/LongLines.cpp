@@ -121,7 +121,7 @@ void StyleInsertedText(QsciScintilla* editor, long position, long length)
                               styles.constData());
     };
     const long line = lineOf(position);
-    if (line == lineOf(position + length)) {   // typing: no need to look at the text
+    if (line == lineOf(position + length)) {   // within one line: its length says it all
         const long lineLength = editor->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
                                 editor->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         if (lineLength > kLongLineBytes)
