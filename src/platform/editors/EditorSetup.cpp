@@ -10,6 +10,8 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QKeyEvent>
+
 namespace penwell {
 
 namespace {
@@ -31,6 +33,21 @@ void FreshDocument(QsciScintilla* editor, bool memo)
     editor->SendScintilla(Base::SCI_SETEOLMODE, static_cast<unsigned long>(Base::SC_EOL_LF));
 }
 
+// Alt with a letter that no action owns would type the letter; a key press reaches the editor
+// only after every shortcut has declined it.
+class TAltTextFilter final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+               !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
+};
+
 void CommonSetup(QsciScintilla* editor, TEditorState& state)
 {
     if (state.Font.family().isEmpty())
@@ -49,8 +66,9 @@ void CommonSetup(QsciScintilla* editor, TEditorState& state)
     // Long lines are measured a character at a time through this cache: room for the
     // characters of a large alphabet in both of their styles.
     editor->SendScintilla(Base::SCI_SETPOSITIONCACHE, 16384ul);
-    if (!state.LongLineStyler) {
-        state.LongLineStyler = true;
+    if (!state.Wired) {
+        state.Wired = true;
+        editor->installEventFilter(new TAltTextFilter(editor));
         QObject::connect(editor, &QsciScintillaBase::SCN_STYLENEEDED, editor, [editor](int position) {
             if (TEditorState::Of(editor).LongLines)
                 MarkStyled(editor, position);

@@ -23,7 +23,7 @@ public:
     bool WrapBlocked = false;    // the document holds a line too long to wrap
     bool LargeDocument = false;  // above the size where brace matching stops
     bool LongLines = false;      // the document holds a line styled as a long line
-    bool LongLineStyler = false; // the long-line styler listens to the editor
+    bool Wired = false;          // the editor-layer's listeners and filters are in place
     int EdgeColumn = 0;
     int HighlighterTag = 0;
 

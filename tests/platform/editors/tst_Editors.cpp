@@ -485,6 +485,14 @@ void TstEditors::releasedKeys()
     page->SetSelStart(5);
     QTest::keyClick(editor, Qt::Key_Backspace, Qt::ControlModifier);
     QCOMPARE(page->Text(), before);
+
+    // Alt with a letter nobody owns types nothing; Alt+Backspace still undoes
+    QTest::keyClick(editor, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(editor, Qt::Key_7, Qt::AltModifier | Qt::ShiftModifier);
+    QCOMPARE(page->Text(), before);
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(page->Text(), before);
 }
 
 void TstEditors::loadNormalisesAndWritesLines()
