@@ -653,7 +653,9 @@ void TstEditors::editsFarIntoABigTextAreToldAfterwards()
     QByteArray text;
     for (int i = 0; text.size() < 400 * 1024; ++i)
         text += "line " + QByteArray::number(i) + "\n";
+    const long narrow = Send(e, Base::SCI_GETMARGINWIDTHN, 0);
     QVERIFY(LoadText(&e, text, false));
+    QVERIFY(Send(e, Base::SCI_GETMARGINWIDTHN, 0) > narrow);   // room for 50,000 lines
     QCOMPARE(Send(e, Base::SCI_GETMODEVENTMASK) & Base::SC_MOD_INSERTTEXT, 0l);
     int first = 0, last = 0, delta = 0;
     page->TakeChangedLines(first, last, delta);
