@@ -507,6 +507,12 @@ private:
 
     std::vector<TListDef> m_lists;
     std::vector<TOverride> m_overrides;
+    struct TListCache {   // the last list paragraph's lookup in the two tables above
+        int ls = 0, ilvl = 0;
+        const TOverride* ov = nullptr;
+        const TLevel* level = nullptr;
+        bool valid = false;
+    } m_listCache;
     QString m_levelText;
     TPnState m_pnBuild;
     QString m_fieldInst;
@@ -531,7 +537,7 @@ private:
     bool m_lastInList = false;
     bool m_breakBeforeNext = false;
     std::unordered_map<TCharState, QTextCharFormat, TCharStateHash> m_formats;   // elements never move
-    std::array<std::pair<TCharState, const QTextCharFormat*>, 4> m_recentFormats {};
+    std::array<std::pair<TCharState, const QTextCharFormat*>, 8> m_recentFormats {};
     std::unordered_map<long long, QTextList*> m_lsLists;   // (ls << 4) | level
     QTextList* m_pnList = nullptr;
     TPnState m_pnListState;
@@ -608,6 +614,19 @@ TRtfReadResult TReader::run()
             const int param = neg ? -int(v) : int(v);
             if (p < m_end && *p == ' ')
                 ++p;
+            if (name.size() == 1 && name[0] == 'u' && has && param >= 0x20 && param < 0x2028 &&
+                m_cur.dest == Dest::Text && !m_starPending && m_skipChars == 0 && m_pending.isEmpty() &&
+                !m_highSurrogate) {
+                // Text beyond the code page comes as \uN and a fallback, character after character.
+                if (startParagraphText())
+                    m_paraText.append(QChar(char16_t(param)));
+                m_skipChars = m_cur.uc;
+                if (m_skipChars == 1 && p < m_end && kPlain[(unsigned char)*p]) {
+                    ++p;
+                    m_skipChars = 0;
+                }
+                continue;
+            }
             if (name == "bin") {
                 // Raw bytes follow, whatever group they are in.
                 flushBytes();
@@ -733,7 +752,8 @@ void TReader::decodeIntoParagraph(const char* s, qsizetype n, const char16_t* ta
 #endif
         d = putParagraphChar(table[*p++], d);
     }
-    m_paraText.resize(d - begin);
+    if (d - begin != m_paraText.size())
+        m_paraText.resize(d - begin);
 }
 
 void TReader::hexByte(unsigned char b)
@@ -1000,6 +1020,7 @@ void TReader::startDestination(const TEntry& e)
 {
     Dest& d = m_cur.dest;
     const Dest parent = d;
+    m_listCache.valid = false;
     switch (e.id) {
     case Cw::fonttbl: d = Dest::FontTable; break;
     case Cw::colortbl:
@@ -1096,6 +1117,7 @@ void TReader::startDestination(const TEntry& e)
 
 void TReader::finishDestination(const TGroupState& child)
 {
+    m_listCache.valid = false;
     switch (child.dest) {
     case Dest::LevelText:
         parseLevelText();
@@ -1171,6 +1193,8 @@ void TReader::apply(Cw id, int value, bool hasParam)
     TCharState& c = m_cur.chr;
     TParaState& p = m_cur.para;
     const Dest dest = m_cur.dest;
+    if (dest != Dest::Text)
+        m_listCache.valid = false;   // the list tables may be changing
     switch (id) {
     // --- text
     case Cw::par:
@@ -1369,7 +1393,7 @@ void TReader::endRow()
 
 const QTextCharFormat& TReader::charFormat(const TCharState& s)
 {
-    // Text mostly goes back and forth between two or three formats.
+    // Text mostly goes back and forth between a handful of formats.
     for (const auto& [state, format] : m_recentFormats)
         if (format && state == s)
             return *format;
@@ -1403,7 +1427,16 @@ const QTextCharFormat& TReader::lookUpFormat(const TCharState& s)
         f.setAnchor(true);
         f.setAnchorHref(m_hrefs[size_t(s.href)]);
     }
-    return m_formats.emplace(s, f).first->second;
+    const QTextCharFormat& kept = m_formats.emplace(s, f).first->second;
+    // Comparing computes the format's hash and keeps it with the shared data: every copy that
+    // insertText makes then brings it along instead of hashing all properties again.
+    static const QTextCharFormat probe = [] {
+        QTextCharFormat c;
+        c.setProperty(QTextFormat::UserProperty, 0);
+        return c;
+    }();
+    [[maybe_unused]] const bool same = kept == probe;
+    return kept;
 }
 
 QTextBlockFormat TReader::blockFormat(const TParaState& p, int listIndentTwips) const
@@ -1455,14 +1488,20 @@ void TReader::endParagraph()
     const TLevel* level = nullptr;
     static const TLevel kBulletLevel;
     if (p.ls > 0) {
-        for (const TOverride& o : m_overrides)
-            if (o.ls == p.ls)
-                ov = &o;
-        level = &kBulletLevel;
-        if (ov)
-            for (const TListDef& d : m_lists)
-                if (d.id == ov->listId && size_t(p.ilvl) < d.levels.size())
-                    level = &d.levels[size_t(p.ilvl)];
+        // Documents with hundreds of lists ask for the same one paragraph after paragraph.
+        if (!m_listCache.valid || m_listCache.ls != p.ls || m_listCache.ilvl != p.ilvl) {
+            for (const TOverride& o : m_overrides)
+                if (o.ls == p.ls)
+                    ov = &o;
+            level = &kBulletLevel;
+            if (ov)
+                for (const TListDef& d : m_lists)
+                    if (d.id == ov->listId && size_t(p.ilvl) < d.levels.size())
+                        level = &d.levels[size_t(p.ilvl)];
+            m_listCache = {p.ls, p.ilvl, ov, level, true};
+        }
+        ov = m_listCache.ov;
+        level = m_listCache.level;
         if (level->nfc != 255) {
             viaTable = true;
             listIndent = kListLevelTwips * (p.ilvl + 1);
