@@ -728,32 +728,45 @@ void TReader::decodeIntoParagraph(const char* s, qsizetype n, const char16_t* ta
     if (!startParagraphText())
         return;
     const qsizetype at = m_paraText.size();
-    m_paraText.resize(at + n);
+#if defined(__SSE2__)
+    constexpr qsizetype kSlack = 16;   // room for a whole vector store past the last character
+#else
+    constexpr qsizetype kSlack = 0;
+#endif
+    m_paraText.resize(at + n + kSlack);
     char16_t* const begin = reinterpret_cast<char16_t*>(m_paraText.data());
     char16_t* d = begin + at;
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     const auto* const end = p + n;
+    [[maybe_unused]] const auto* const inputEnd = reinterpret_cast<const unsigned char*>(m_end);
     while (p < end) {
 #if defined(__SSE2__)
         // Sixteen bytes at a time while they are printable ASCII, which every table keeps as is.
+        // Text between control words is short: its last bytes go the same way, read from the
+        // input beyond them and written into the slack, counted only as far as they belong.
         const __m128i zero = _mm_setzero_si128();
-        while (end - p >= 16) {
+        while (inputEnd - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             // Signed: bytes from 0x80 up count as below 0x20.
-            if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) != 0)
-                break;
+            unsigned other = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+            const qsizetype left = end - p;
+            const qsizetype take = std::min<qsizetype>(left, 16);
+            if (take < 16)
+                other &= (1u << take) - 1;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
-            d += 16;
-            p += 16;
+            const qsizetype plain = other ? std::countr_zero(other) : take;
+            d += plain;
+            p += plain;
+            if (plain < 16)
+                break;
         }
         if (p == end)
             break;
 #endif
         d = putParagraphChar(table[*p++], d);
     }
-    if (d - begin != m_paraText.size())
-        m_paraText.resize(d - begin);
+    m_paraText.resize(d - begin);
 }
 
 void TReader::hexByte(unsigned char b)
