@@ -1033,7 +1033,6 @@ void TReader::startDestination(const TEntry& e)
 {
     Dest& d = m_cur.dest;
     const Dest parent = d;
-    m_listCache.valid = false;
     switch (e.id) {
     case Cw::fonttbl: d = Dest::FontTable; break;
     case Cw::colortbl:
@@ -1049,6 +1048,7 @@ void TReader::startDestination(const TEntry& e)
         }
         d = Dest::List;
         m_lists.emplace_back();
+        m_listCache.valid = false;
         break;
     case Cw::listlevel:
         if (parent != Dest::List || m_lists.empty()) {
@@ -1057,6 +1057,7 @@ void TReader::startDestination(const TEntry& e)
         }
         d = Dest::ListLevel;
         m_lists.back().levels.emplace_back();
+        m_listCache.valid = false;
         break;
     case Cw::leveltext:
         if (parent != Dest::ListLevel) {
@@ -1074,6 +1075,7 @@ void TReader::startDestination(const TEntry& e)
         }
         d = Dest::Override;
         m_overrides.emplace_back();
+        m_listCache.valid = false;
         break;
     case Cw::lfolevel:
         if (parent != Dest::Override || m_overrides.empty()) {
@@ -1082,6 +1084,7 @@ void TReader::startDestination(const TEntry& e)
         }
         d = Dest::OverrideLevel;
         ++m_overrides.back().levelCount;
+        m_listCache.valid = false;
         break;
     case Cw::pn:
         if (parent != Dest::Text) {
@@ -1130,7 +1133,6 @@ void TReader::startDestination(const TEntry& e)
 
 void TReader::finishDestination(const TGroupState& child)
 {
-    m_listCache.valid = false;
     switch (child.dest) {
     case Dest::LevelText:
         parseLevelText();
@@ -1171,6 +1173,7 @@ void TReader::parseLevelText()
 {
     if (m_lists.empty() || m_lists.back().levels.empty())
         return;
+    m_listCache.valid = false;
     m_lists.back().levels.back().text = m_levelText;
     m_levelText.clear();
 }
@@ -1206,8 +1209,13 @@ void TReader::apply(Cw id, int value, bool hasParam)
     TCharState& c = m_cur.chr;
     TParaState& p = m_cur.para;
     const Dest dest = m_cur.dest;
-    if (dest != Dest::Text)
-        m_listCache.valid = false;   // the list tables may be changing
+    switch (dest) {
+    case Dest::List: case Dest::ListLevel: case Dest::Override: case Dest::OverrideLevel:
+        m_listCache.valid = false;   // the list tables are changing
+        break;
+    default:
+        break;
+    }
     switch (id) {
     // --- text
     case Cw::par:

@@ -62,6 +62,7 @@ private slots:
     void paragraphSequence();
     void listTable();
     void listLevelsRestart();
+    void listTablesLaterInText();
     void olderParagraphNumbering();
     void replacesContentAndUndo();
     void badInput_data();
@@ -381,6 +382,22 @@ void tst_RtfReader::listLevelsRestart()
     QCOMPARE(listOf("x1"), listOf("x2"));
     QCOMPARE(listOf("s1"), listOf("s2"));
     QVERIFY(listOf("t1") != listOf("s1"));   // a new run of sub-items counts from the start
+}
+
+void tst_RtfReader::listTablesLaterInText()
+{
+    // Tables that come after list paragraphs count for the paragraphs after them: here \ls1
+    // becomes a list whose level has no numbering, which makes plain paragraphs.
+    QTextDocument doc;
+    QVERIFY(ReadRtf(wrap(kListTables + "\\pard\\ls1\\ilvl0 x\\par"
+                                       "{\\*\\listtable{\\list{\\listlevel\\levelnfc255{\\leveltext\\'00;}}\\listid77}}"
+                                       "{\\*\\listoverridetable{\\listoverride\\listid77\\ls1}}"
+                                       "\\pard\\ls1\\ilvl0 y\\par"),
+                    doc)
+                .Ok);
+    QCOMPARE(rawText(doc), "x\ny");
+    QCOMPARE(rtftest::blockAt(doc, "x"), "L list=disc/1");
+    QCOMPARE(rtftest::blockAt(doc, "y"), "L");
 }
 
 void tst_RtfReader::olderParagraphNumbering()
