@@ -460,6 +460,7 @@ private:
     void endParagraph();
     void queueText(const QChar* s, qsizetype n, const QTextCharFormat& format);
     void flushQueue();
+    void releaseHeld();
     void endRow();
     void dropTrailingCellTab();
     void attachList();
@@ -526,6 +527,8 @@ private:
     // across paragraphs, which then come in as paragraph separators copying the current block's
     // format. Each insertText costs about a microsecond however short the text.
     QString m_queue;
+    const QChar* m_held = nullptr;   // text queued but still where it was, while it is alone in the queue
+    qsizetype m_heldSize = 0;
     const QTextCharFormat* m_queueFormat = nullptr;
     QTextBlockFormat m_lastBlockFormat;   // of the document's last block
     struct TBlockKey {   // what blockFormat() makes the format from
@@ -1563,6 +1566,7 @@ void TReader::endParagraph()
         if (end > start)
             queueText(m_paraText.constData() + start, end - start, charFormat(m_runs[k].state));
     }
+    releaseHeld();   // the paragraph's buffer is about to be reused
     m_paraText.truncate(0);   // keeps the buffer for the next paragraph
     m_runs.clear();
     m_trailingCellTab = false;
@@ -1649,14 +1653,34 @@ void TReader::queueText(const QChar* s, qsizetype n, const QTextCharFormat& form
         flushQueue();
         m_queueFormat = &format;
     }
+    if (m_queue.isEmpty() && !m_held) {
+        // Most runs are followed by another format: they go in from where they are, uncopied.
+        m_held = s;
+        m_heldSize = n;
+        return;
+    }
+    releaseHeld();
     m_queue.append(s, n);
     // A bounded queue stays in the cache; the document joins the pieces again.
     if (m_queue.size() >= 32 * 1024)
         flushQueue();
 }
 
+void TReader::releaseHeld()
+{
+    if (m_held) {
+        m_queue.append(m_held, m_heldSize);
+        m_held = nullptr;
+    }
+}
+
 void TReader::flushQueue()
 {
+    if (m_held) {
+        m_cursor.insertText(QString::fromRawData(m_held, m_heldSize), *m_queueFormat);
+        m_held = nullptr;
+        return;
+    }
     if (m_queue.isEmpty())
         return;
     m_cursor.insertText(m_queue, *m_queueFormat);
