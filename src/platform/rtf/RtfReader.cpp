@@ -537,6 +537,10 @@ private:
         bool operator==(const TBlockKey&) const = default;
     };
     TBlockKey m_lastBlockKey {};
+    // Headings and list items alternate with body paragraphs: their formats are kept for reuse.
+    std::array<std::pair<TBlockKey, QTextBlockFormat>, 4> m_recentBlockFormats {};
+    int m_recentBlockCount = 0;
+    const QTextBlockFormat& recentBlockFormat(const TBlockKey& key, const TParaState& p, int listIndentTwips);
     bool m_lastInList = false;
     bool m_breakBeforeNext = false;
     std::unordered_map<TCharState, QTextCharFormat, TCharStateHash> m_formats;   // elements never move
@@ -1499,6 +1503,19 @@ QTextBlockFormat TReader::blockFormat(const TParaState& p, int listIndentTwips) 
     return f;
 }
 
+const QTextBlockFormat& TReader::recentBlockFormat(const TBlockKey& key, const TParaState& p,
+                                                   int listIndentTwips)
+{
+    for (int k = 0; k < m_recentBlockCount; ++k)
+        if (m_recentBlockFormats[size_t(k)].first == key)
+            return m_recentBlockFormats[size_t(k)].second;
+    // Oldest out.
+    std::move_backward(m_recentBlockFormats.begin(), m_recentBlockFormats.end() - 1, m_recentBlockFormats.end());
+    m_recentBlockFormats.front() = {key, blockFormat(p, listIndentTwips)};
+    m_recentBlockCount = std::min<int>(m_recentBlockCount + 1, int(m_recentBlockFormats.size()));
+    return m_recentBlockFormats.front().second;
+}
+
 void TReader::endParagraph()
 {
     flushBytes();
@@ -1539,7 +1556,7 @@ void TReader::endParagraph()
     const TBlockKey key {p.align, p.li, p.ri, p.fi, p.sb, p.sa, p.sl, listIndent, p.slMult,
                          p.pageBreakBefore || m_breakBeforeNext};
     const bool sameKey = !m_firstBlock && key == m_lastBlockKey;
-    QTextBlockFormat bf = sameKey ? m_lastBlockFormat : blockFormat(p, listIndent);
+    QTextBlockFormat bf = sameKey ? m_lastBlockFormat : recentBlockFormat(key, p, listIndent);
     // Typing at the start of the paragraph takes this format.
     const QTextCharFormat& cf = charFormat(m_runs.empty() ? m_cur.chr : m_runs.front().state);
     const bool inList = viaTable || viaPn;
