@@ -10,9 +10,11 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -422,6 +424,50 @@ QTextListFormat::Style numberStyle(int nfc)
     }
 }
 
+// The text of the paragraph being read. Unlike a QString it is written in place without a
+// call per piece, and it only grows: paragraphs reuse it.
+class TTextBuffer {
+public:
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const QChar* constData() const { return reinterpret_cast<const QChar*>(m_data.get()); }
+    // Where n more characters go; setEnd() then says how many were written.
+    char16_t* reserveMore(qsizetype n)
+    {
+        if (m_capacity - m_size < n)
+            grow(m_size + n);
+        return m_data.get() + m_size;
+    }
+    void setEnd(const char16_t* end) { m_size = end - m_data.get(); }
+    void append(const QChar* s, qsizetype n)
+    {
+        if (n > 0)
+            std::memcpy(reserveMore(n), s, size_t(n) * sizeof(char16_t));
+        m_size += n;
+    }
+    void append(char16_t c)
+    {
+        *reserveMore(1) = c;
+        ++m_size;
+    }
+    void chop(qsizetype n) { m_size -= std::min(n, m_size); }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(qsizetype need)
+    {
+        const qsizetype capacity = std::max({need, 2 * m_capacity, qsizetype(1024)});
+        std::unique_ptr<char16_t[]> data(new char16_t[size_t(capacity)]);
+        if (m_size > 0)
+            std::memcpy(data.get(), m_data.get(), size_t(m_size) * sizeof(char16_t));
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+    std::unique_ptr<char16_t[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 class TReader {
 public:
     TReader(const QByteArray& data, QTextDocument& doc)
@@ -519,7 +565,7 @@ private:
     QString m_fieldInst;
     std::vector<QString> m_hrefs;
 
-    QString m_paraText;
+    TTextBuffer m_paraText;
     std::vector<TRun> m_runs;
     bool m_trailingCellTab = false;
     bool m_firstBlock = true;
@@ -626,7 +672,7 @@ TRtfReadResult TReader::run()
                 !m_highSurrogate) {
                 // Text beyond the code page comes as \uN and a fallback, character after character.
                 if (startParagraphText())
-                    m_paraText.append(QChar(char16_t(param)));
+                    m_paraText.append(char16_t(param));
                 m_skipChars = m_cur.uc;
                 if (m_skipChars == 1 && p < m_end && kPlain[(unsigned char)*p]) {
                     ++p;
@@ -734,15 +780,12 @@ void TReader::decodeIntoParagraph(const char* s, qsizetype n, const char16_t* ta
         resolveHighSurrogate();
     if (!startParagraphText())
         return;
-    const qsizetype at = m_paraText.size();
 #if defined(__SSE2__)
     constexpr qsizetype kSlack = 16;   // room for a whole vector store past the last character
 #else
     constexpr qsizetype kSlack = 0;
 #endif
-    m_paraText.resize(at + n + kSlack);
-    char16_t* const begin = reinterpret_cast<char16_t*>(m_paraText.data());
-    char16_t* d = begin + at;
+    char16_t* d = m_paraText.reserveMore(n + kSlack);
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     const auto* const end = p + n;
     [[maybe_unused]] const auto* const inputEnd = reinterpret_cast<const unsigned char*>(m_end);
@@ -773,7 +816,7 @@ void TReader::decodeIntoParagraph(const char* s, qsizetype n, const char16_t* ta
 #endif
         d = putParagraphChar(table[*p++], d);
     }
-    m_paraText.resize(d - begin);
+    m_paraText.setEnd(d);
 }
 
 void TReader::hexByte(unsigned char b)
@@ -950,7 +993,7 @@ void TReader::appendParagraphText(const QChar* s, qsizetype n)
             continue;
         m_paraText.append(s + from, k - from);
         if (c == 0x2029)
-            m_paraText.append(QChar::LineSeparator);
+            m_paraText.append(char16_t(QChar::LineSeparator));
         from = k + 1;
     }
     m_paraText.append(s + from, n - from);
@@ -1584,7 +1627,7 @@ void TReader::endParagraph()
             queueText(m_paraText.constData() + start, end - start, charFormat(m_runs[k].state));
     }
     releaseHeld();   // the paragraph's buffer is about to be reused
-    m_paraText.truncate(0);   // keeps the buffer for the next paragraph
+    m_paraText.clear();
     m_runs.clear();
     m_trailingCellTab = false;
     if (inList)
