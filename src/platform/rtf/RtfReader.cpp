@@ -495,6 +495,7 @@ private:
     void appendParagraphText(const QChar* s, qsizetype n);
     bool startParagraphText();
     void decodeIntoParagraph(const char* s, qsizetype n, const char16_t* table);
+    const char* decodeRun(const char* s, const char16_t* table);
     int currentCodePage();
     int codePageOf(const TFont* f) const;
     bool collectsText() const;
@@ -608,6 +609,12 @@ TRtfReadResult TReader::run()
     while (p < m_end && !m_rootClosed) {
         const unsigned char c = (unsigned char)*p;
         if (kPlain[c]) {
+            if (m_cur.dest == Dest::Text && m_skipChars == 0 && m_pending.isEmpty()) {
+                if (const char16_t* table = m_decoder.SingleByteTable(currentCodePage())) {
+                    p = decodeRun(p, table);
+                    continue;
+                }
+            }
             const char* s = p;
             p = plainEnd(p + 1, m_end);
             textBytes(s, p - s);
@@ -817,6 +824,60 @@ void TReader::decodeIntoParagraph(const char* s, qsizetype n, const char16_t* ta
         d = putParagraphChar(table[*p++], d);
     }
     m_paraText.setEnd(d);
+}
+
+// Body text: finds the end of the literal text and decodes it into the paragraph in one pass.
+// Returns the end.
+const char* TReader::decodeRun(const char* s, const char16_t* table)
+{
+    m_starPending = false;
+    if (m_highSurrogate)
+        resolveHighSurrogate();
+    if (!startParagraphText())
+        return plainEnd(s + 1, m_end);
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const auto* const end = reinterpret_cast<const unsigned char*>(m_end);
+    constexpr qsizetype kStep = 256;   // characters written between checks for room
+    for (;;) {
+        char16_t* d = m_paraText.reserveMore(kStep + 16);
+        char16_t* const limit = d + kStep;
+        while (d < limit) {
+#if defined(__SSE2__)
+            if (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+                const __m128i special = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))),
+                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+                const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(control, special)));
+                const unsigned wide = unsigned(_mm_movemask_epi8(v));   // from 0x80 up: the table's
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(v, zero));
+                if (!(stops | wide)) {
+                    d += 16;
+                    p += 16;
+                    continue;
+                }
+                const int k = std::countr_zero(stops | wide);
+                d += k;
+                p += k;
+                if (stops >> k & 1u) {
+                    m_paraText.setEnd(d);
+                    return reinterpret_cast<const char*>(p);
+                }
+                d = putParagraphChar(table[*p++], d);
+                continue;
+            }
+#endif
+            if (p == end || !kPlain[*p]) {
+                m_paraText.setEnd(d);
+                return reinterpret_cast<const char*>(p);
+            }
+            d = putParagraphChar(table[*p++], d);
+        }
+        m_paraText.setEnd(d);
+    }
 }
 
 void TReader::hexByte(unsigned char b)
