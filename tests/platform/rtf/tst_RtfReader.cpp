@@ -81,6 +81,12 @@ void tst_RtfReader::text_data()
     QTest::newRow("text after last mark") << QByteArray("A\\par B") << "A\nB";
     QTest::newRow("delimiter space eaten once") << QByteArray("\\b1 bold\\b0  x") << "bold x";
     QTest::newRow("line breaks ignored") << QByteArray("Hel\r\nlo") << "Hello";
+    // Long runs of text, bytes beyond ASCII at every offset, a line break and a brace far in.
+    QTest::newRow("long text")
+        << QByteArray(QByteArray(700, 'a') + "\xe9" + QByteArray(333, 'b') + "\xe8\xe9" + QByteArray(15, 'c') +
+                      "\r\n" + QByteArray(290, 'd') + "{e}")
+        << QString(700, u'a') + u'\u00e9' + QString(333, u'b') + u'\u00e8' + u'\u00e9' + QString(15, u'c') +
+               QString(290, u'd') + u'e';
     QTest::newRow("backslash newline is a paragraph") << QByteArray("A\\\r\nB") << "A\nB";
     QTest::newRow("escaped braces and backslash") << QByteArray("a\\\\b\\{c\\}d") << "a\\b{c}d";
     QTest::newRow("symbols") << QByteArray("\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet")
