@@ -352,18 +352,26 @@ constexpr std::array<std::uint8_t, 256> makePlainTable()
 }
 constexpr auto kPlain = makePlainTable();
 
+#if defined(__SSE2__)
+// Bit i is set where byte i of v ends literal text: a control character, a brace, a backslash.
+inline unsigned stopMask(__m128i v)
+{
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, special)));
+}
+#endif
+
 // The end of the literal text that starts at p.
 const char* plainEnd(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))),
-            _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-        if (const int mask = _mm_movemask_epi8(_mm_or_si128(control, special)))
-            return p + std::countr_zero(unsigned(mask));
+        if (const unsigned mask = stopMask(v))
+            return p + std::countr_zero(mask);
         p += 16;
     }
 #endif
@@ -845,11 +853,7 @@ const char* TReader::decodeRun(const char* s, const char16_t* table)
 #if defined(__SSE2__)
             if (end - p >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-                const __m128i special = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))),
-                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-                const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(control, special)));
+                const unsigned stops = stopMask(v);
                 const unsigned wide = unsigned(_mm_movemask_epi8(v));   // from 0x80 up: the table's
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(v, zero));
