@@ -162,12 +162,13 @@ bool Install(QsciScintilla* editor, TLoader& loader, bool memo)
     return true;
 }
 
-// Memos keep no styles unless a long line needs them, which a scan finds before the document
-// is made.
+// A big memo keeps no styles (a byte per character) unless a long line needs them, which a scan
+// finds before the document is made. Smaller ones keep them, so that a long line pasted later
+// can still be styled.
 bool NeedsNoStyles(const QByteArray& bytes, bool memo)
 {
-    if (!memo || bytes.size() <= kLongLineBytes)
-        return memo;
+    if (!memo || bytes.size() <= kLargeDocumentBytes)
+        return false;
     TLineMeter meter;
     meter.Feed(bytes);
     return meter.Longest() <= kLongLineBytes;
@@ -175,10 +176,8 @@ bool NeedsNoStyles(const QByteArray& bytes, bool memo)
 
 bool NeedsNoStyles(QIODevice& source, bool memo)
 {
-    if (!memo || source.isSequential())
+    if (!memo || source.isSequential() || source.size() - source.pos() <= kLargeDocumentBytes)
         return false;
-    if (source.size() - source.pos() <= kLongLineBytes)
-        return true;
     const qint64 start = source.pos();
     TLineMeter meter;
     std::vector<char> block(static_cast<size_t>(kBlock));

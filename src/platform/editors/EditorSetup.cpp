@@ -1,5 +1,6 @@
 #include "EditorSetup.h"
 
+#include "BigText.h"
 #include "EditFeed.h"
 #include "EditorState.h"
 #include "Highlighters.h"
@@ -21,16 +22,33 @@ using Base = QsciScintillaBase;
 constexpr int kLineNumberMargin = 0;
 constexpr int kMarkMargin = 1;
 
-// An empty document of the right kind, shown in place of whatever the editor held.
-void FreshDocument(QsciScintilla* editor, bool memo)
+// An empty document, shown in place of whatever the editor held. It keeps styles, so that a
+// long line typed or pasted into it can be styled.
+void FreshDocument(QsciScintilla* editor)
 {
     TEditorState::Of(editor).LongLines = false;
-    const long options = Base::SC_DOCUMENTOPTION_TEXT_LARGE |
-                         (memo ? Base::SC_DOCUMENTOPTION_STYLES_NONE : 0);
-    const long doc = editor->SendScintilla(Base::SCI_CREATEDOCUMENT, 0ul, options);
+    TEditorState::Of(editor).WrapBlocked = false;
+    const long doc = editor->SendScintilla(Base::SCI_CREATEDOCUMENT, 0ul, long(Base::SC_DOCUMENTOPTION_TEXT_LARGE));
     editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0ul, reinterpret_cast<void*>(doc));
     editor->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0ul, reinterpret_cast<void*>(doc));
     editor->SendScintilla(Base::SCI_SETEOLMODE, static_cast<unsigned long>(Base::SC_EOL_LF));
+}
+
+void TurnOnLongLines(QsciScintilla* editor)
+{
+    TEditorState& state = TEditorState::Of(editor);
+    state.LongLines = true;
+    StyleLongLines(editor);
+    if (!state.WrapBlocked) {
+        TLineMeter lines;
+        lines.Feed(TextBytes(editor));
+        state.WrapBlocked = lines.Longest() > kLongestWrappedLine;
+        ApplyWordWrap(editor, state.WrapWanted);
+    }
+    // The highlighter gives way once the edit is over: the lexer cannot change in its midst.
+    if (!state.Memo)
+        QMetaObject::invokeMethod(editor, [editor] { SetHighlighter(editor, HighlighterTag(editor)); },
+                                  Qt::QueuedConnection);
 }
 
 // Alt with a letter that no action owns would type the letter; a key press reaches the editor
@@ -74,10 +92,16 @@ void CommonSetup(QsciScintilla* editor, TEditorState& state)
                 MarkStyled(editor, position);
         });
         // A few characters typed make short runs of one style, which cost nothing; a paste is
-        // styled apart from its neighbours as it arrives.
+        // styled apart from its neighbours as it arrives. Text that makes a long line turns the
+        // long-line styling on for the document.
         QObject::connect(&TEditFeed::Of(editor), &TEditFeed::Edited, editor,
                          [editor](long position, long length, long) {
-                             if (length > kShortInsertBytes && TEditorState::Of(editor).LongLines)
+                             TEditorState& state = TEditorState::Of(editor);
+                             if (length <= 0)
+                                 return;
+                             if (!state.LongLines && MakesLongLine(editor, position, length))
+                                 TurnOnLongLines(editor);
+                             else if (length > kShortInsertBytes && state.LongLines)
                                  StyleInsertedText(editor, position, length);
                          });
     }
@@ -142,7 +166,7 @@ void ConfigureMemo(QsciScintilla* editor, bool wordWrap)
     editor->setLexer(nullptr);
     delete old;
     state.HighlighterTag = 0;
-    FreshDocument(editor, true);
+    FreshDocument(editor);
     CommonSetup(editor, state);
     for (int margin = 0; margin < 5; ++margin)
         editor->setMarginWidth(margin, 0);
@@ -162,7 +186,7 @@ void ConfigureSourceEditor(QsciScintilla* editor, int edgeColumn)
     state.Memo = false;
     state.ChangeMarks = true;
     state.EdgeColumn = edgeColumn;
-    FreshDocument(editor, false);
+    FreshDocument(editor);
     CommonSetup(editor, state);
     editor->setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
     editor->setMarginLineNumbers(kLineNumberMargin, true);

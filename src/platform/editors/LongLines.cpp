@@ -107,10 +107,41 @@ void StyleLongLines(QsciScintilla* editor)
     }
 }
 
-void StyleInsertedText(QsciScintilla* editor, long position, long length)
+namespace {
+
+// The whole lines that text inserted at position lies in, from their start.
+QByteArrayView LinesAround(QsciScintilla* editor, long position, long length, long& from)
 {
     const long total = editor->SendScintilla(Base::SCI_GETLENGTH);
     const auto lineOf = [&](long pos) { return editor->SendScintilla(Base::SCI_LINEFROMPOSITION, pos); };
+    from = editor->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lineOf(position)));
+    long to = editor->SendScintilla(Base::SCI_POSITIONFROMLINE,
+                                    static_cast<unsigned long>(lineOf(position + length) + 1));
+    if (to < 0 || to > total)
+        to = total;
+    const auto* text = reinterpret_cast<const char*>(
+        editor->SendScintilla(Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    return text ? QByteArrayView(text, to - from) : QByteArrayView();
+}
+
+long LineLengthAt(QsciScintilla* editor, long position)
+{
+    const auto line = static_cast<unsigned long>(editor->SendScintilla(Base::SCI_LINEFROMPOSITION, position));
+    return editor->SendScintilla(Base::SCI_GETLINEENDPOSITION, line) -
+           editor->SendScintilla(Base::SCI_POSITIONFROMLINE, line);
+}
+
+bool WithinOneLine(QsciScintilla* editor, long position, long length)
+{
+    return editor->SendScintilla(Base::SCI_LINEFROMPOSITION, position) ==
+           editor->SendScintilla(Base::SCI_LINEFROMPOSITION, position + length);
+}
+
+} // namespace
+
+void StyleInsertedText(QsciScintilla* editor, long position, long length)
+{
+    const long total = editor->SendScintilla(Base::SCI_GETLENGTH);
     const auto styleAt = [&](long pos) {
         return pos >= 0 && pos < total ? int(editor->SendScintilla(Base::SCI_GETSTYLEAT, pos)) : -1;
     };
@@ -120,31 +151,33 @@ void StyleInsertedText(QsciScintilla* editor, long position, long length)
         editor->SendScintilla(Base::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
                               styles.constData());
     };
-    const long line = lineOf(position);
-    if (line == lineOf(position + length)) {   // within one line: its length says it all
-        const long lineLength = editor->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
-                                editor->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        if (lineLength > kLongLineBytes)
+    if (WithinOneLine(editor, position, length)) {   // its length says it all
+        if (LineLengthAt(editor, position) > kLongLineBytes)
             style(position, position + length);
         return;
     }
-    const long from = editor->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    long to = editor->SendScintilla(Base::SCI_POSITIONFROMLINE,
-                                    static_cast<unsigned long>(lineOf(position + length) + 1));
-    if (to < 0 || to > total)
-        to = total;
-    const auto* text = reinterpret_cast<const char*>(
-        editor->SendScintilla(Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-    if (!text)
-        return;
-    long at = from;
-    for (const TStyleRun& run : LongLineRuns(QByteArrayView(text, to - from), kLongLineBytes)) {
+    long at = 0;
+    const QByteArrayView lines = LinesAround(editor, position, length, at);
+    for (const TStyleRun& run : LongLineRuns(lines, kLongLineBytes)) {
         const long start = std::max(at, position);
         const long end = std::min(at + long(run.Length), position + length);
         at += long(run.Length);
         if (run.Alternating && start < end)
             style(start, end);   // the rest arrived in style 0
     }
+}
+
+bool MakesLongLine(QsciScintilla* editor, long position, long length)
+{
+    if (editor->SendScintilla(Base::SCI_GETDOCUMENTOPTIONS) & Base::SC_DOCUMENTOPTION_STYLES_NONE)
+        return false;
+    if (WithinOneLine(editor, position, length))
+        return LineLengthAt(editor, position) > kLongLineBytes;
+    long from = 0;
+    for (const TStyleRun& run : LongLineRuns(LinesAround(editor, position, length, from), kLongLineBytes))
+        if (run.Alternating)
+            return true;
+    return false;
 }
 
 void MarkStyled(QsciScintilla* editor, long position)

@@ -56,6 +56,10 @@ void StyleLongLines(QsciScintilla* editor);
 // was: restyling the rest of the line would make Scintilla lay it out again.
 void StyleInsertedText(QsciScintilla* editor, long position, long length);
 
+// True when text just inserted lies in a line longer than kLongLineBytes, in a document that
+// keeps styles.
+bool MakesLongLine(QsciScintilla* editor, long position, long length);
+
 // Container styling of a document with long lines: the styles are already in place.
 void MarkStyled(QsciScintilla* editor, long position);
 

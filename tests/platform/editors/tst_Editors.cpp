@@ -601,9 +601,9 @@ void TstEditors::longLinesAlternateTwoLookalikeStyles()
 
     QsciScintilla memo;
     ConfigureMemo(&memo, false);
-    QVERIFY(LoadText(&memo, QByteArray(kLongLineBytes * 2, '\n'), true));
+    QVERIFY(LoadText(&memo, QByteArray(kLargeDocumentBytes + 2, '\n'), true));
     QCOMPARE(Send(memo, Base::SCI_GETDOCUMENTOPTIONS) & Base::SC_DOCUMENTOPTION_STYLES_NONE,
-             long(Base::SC_DOCUMENTOPTION_STYLES_NONE));   // short lines: no styles kept
+             long(Base::SC_DOCUMENTOPTION_STYLES_NONE));   // big, short lines: no styles kept
     QVERIFY(LoadText(&memo, text, true));
     QCOMPARE(Send(memo, Base::SCI_GETDOCUMENTOPTIONS) & Base::SC_DOCUMENTOPTION_STYLES_NONE, 0l);
     Send(memo, Base::SCI_COLOURISE, 0, -1);
@@ -643,6 +643,19 @@ void TstEditors::longLinesAlternateTwoLookalikeStyles()
     QVERIFY(code.lexer());
     Send(code, Base::SCI_COLOURISE, 0, -1);
     QCOMPARE(StyleAt(code, "int"), 5);   // keyword
+
+    // a long line pasted into a document that had none turns the long-line styling on; the
+    // highlighter gives way once the paste is over
+    Send(code, Base::SCI_INSERTTEXT, 7, reinterpret_cast<long>(longLine.constData()));
+    QVERIFY(alternates(code, 7, 7 + longLine.size()));
+    QCoreApplication::processEvents();
+    QVERIFY(!code.lexer());
+    QCOMPARE(HighlighterTag(&code), 9);
+    QVERIFY(LoadText(&memo, "a fresh text\n", true));
+    Send(memo, Base::SCI_INSERTTEXT, 2, reinterpret_cast<long>(longLine.constData()));
+    QVERIFY(alternates(memo, 2, 2 + longLine.size()));
+    Send(memo, Base::SCI_COLOURISE, 0, -1);
+    QVERIFY(alternates(memo, 2, 2 + longLine.size()));
 }
 
 void TstEditors::editsFarIntoABigTextAreToldAfterwards()
