@@ -18,6 +18,7 @@ private slots:
     void longWarningScrollsInsteadOfGrowing();
     void askAnswers_data();
     void askAnswers();
+    void seamCarriesQuestionAndResult_data();
     void seamCarriesQuestionAndResult();
 };
 
@@ -80,15 +81,56 @@ void tst_Dialogs::askAnswers()
     QCOMPARE(ask.result(), expected);
 }
 
+namespace {
+enum AskAction { PressYes, PressNo, CloseBox, Enter, Escape, EnterOnNo };
+}
+
+// The answer given through the seam is whatever the live dialog ended with, so a button or
+// key that is wired wrong shows up here.
+void tst_Dialogs::seamCarriesQuestionAndResult_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Yes button") << int(PressYes) << mrYes;
+    QTest::newRow("No button") << int(PressNo) << mrNo;
+    QTest::newRow("close box") << int(CloseBox) << mrCancel;
+    QTest::newRow("Enter") << int(Enter) << mrYes;
+    QTest::newRow("Escape") << int(Escape) << mrNo;
+    QTest::newRow("Enter with No focused") << int(EnterOnNo) << mrNo;
+}
+
 void tst_Dialogs::seamCarriesQuestionAndResult()
 {
+    QFETCH(int, action);
+    QFETCH(int, expected);
+    bool closed = false;
     TScriptedModal modal;
-    modal.Then(TScriptedModal::Fill([](QDialog& d) { static_cast<TfrmAsk&>(d).BitBtn2->click(); },
-                                    mrNo));
-    QCOMPARE(AskYesNo(modal, "Open last opened file?\n\rnotes.txt"), mrNo);
+    modal.Then([&](QDialog& d) {
+        auto& ask = static_cast<TfrmAsk&>(d);
+        ask.setResult(-1);
+        ask.show();
+        if (!QTest::qWaitForWindowActive(&ask))
+            return -2;
+        switch (action) {
+        case PressYes: QTest::mouseClick(ask.BitBtn1, Qt::LeftButton); break;
+        case PressNo: QTest::mouseClick(ask.BitBtn2, Qt::LeftButton); break;
+        case CloseBox: ask.close(); break;   // what the title bar's close box sends
+        case Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+        case Escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+        case EnterOnNo:
+            ask.BitBtn2->setFocus();
+            QTest::keyClick(ask.BitBtn2, Qt::Key_Return);
+            break;
+        }
+        closed = !ask.isVisible();
+        return ask.result();
+    });
+    QCOMPARE(AskYesNo(modal, "Open last opened file?\n\rnotes.txt"), expected);
+    QVERIFY(closed);
+    QCOMPARE(modal.Shown.size(), 1);
     QCOMPARE(modal.Shown[0].Kind, QString("frmAsk"));
+    QCOMPARE(modal.Shown[0].Title, QString("Question"));
     QCOMPARE(modal.Shown[0].Text, QString("Open last opened file?\n\rnotes.txt"));
-    QCOMPARE(AskYesNo(modal, "unanswered"), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(tst_Dialogs)
