@@ -1,6 +1,8 @@
 #include "uRibbon.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,65 @@ QToolButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: b
 QLabel#ribbonPaneCaption { color: #aaaaaa; }
 QFrame#ribbonSeparator { color: #555555; }
 )";
+
+constexpr int kLargeMinWidth = 48;
+
+// A caption on one line, or split at the space that makes the wider of two lines narrowest
+// when that is narrower than one line.
+QString WrapRibbonCaption(const QString& caption, const QFontMetrics& metrics)
+{
+    const auto width = [&metrics](const QString& line) {
+        return metrics.size(Qt::TextShowMnemonic, line).width();
+    };
+    const QString oneLine = caption.simplified();
+    QString best = oneLine;
+    int bestWidth = width(oneLine);
+    for (qsizetype at = oneLine.indexOf(QLatin1Char(' ')); at >= 0; at = oneLine.indexOf(QLatin1Char(' '), at + 1)) {
+        const QString first = oneLine.left(at), second = oneLine.mid(at + 1);
+        const int wider = qMax(width(first), width(second));
+        if (wider < bestWidth) {
+            bestWidth = wider;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    return best;
+}
+
+// A large button never gets narrower than its caption: the caption is its icon's label and
+// a clipped one ("Se…gs") tells nothing. Captions of several words go onto two lines, except
+// under a drop-down arrow, which sits below the caption where a second line would go.
+class TLargeButton : public QToolButton {
+public:
+    void SetCaption(const QString& caption, bool twoLines)
+    {
+        m_caption = caption;
+        m_twoLines = twoLines;
+        setText(shown());
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        size.setWidth(qMax(size.width(), kLargeMinWidth));
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QToolButton::changeEvent(event);
+        // The wrap depends on the font, which the button takes from the ribbon once placed.
+        if (event->type() == QEvent::FontChange && !m_caption.isNull())
+            setText(shown());
+    }
+
+private:
+    QString shown() const { return m_twoLines ? WrapRibbonCaption(m_caption, fontMetrics()) : m_caption; }
+
+    QString m_caption;
+    bool m_twoLines = false;
+};
 
 } // namespace
 
@@ -125,9 +186,9 @@ QIcon TRibbon::ForDarkBackground(const QIcon& icon)
     return out;
 }
 
-QToolButton* TRibbon::makeButton(QAction* action, const QString& caption, ButtonStyle style, QMenu* menu)
+void TRibbon::setUpButton(QToolButton* button, QAction* action, const QString& caption, ButtonStyle style,
+                          QMenu* menu)
 {
-    auto* button = new QToolButton;
     if (action) {
         // The button follows the command's state but keeps its own caption and lighter icon.
         button->setText(caption.isEmpty() ? action->text().remove(QLatin1Char('&')) : caption);
@@ -147,7 +208,6 @@ QToolButton* TRibbon::makeButton(QAction* action, const QString& caption, Button
         button->setPopupMode(style == WithDropDown ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
     }
     button->setAutoRaise(true);
-    return button;
 }
 
 QToolButton* TRibbon::AddLarge(int tab, int paneIndex, QAction* action, const QString& caption,
@@ -155,16 +215,17 @@ QToolButton* TRibbon::AddLarge(int tab, int paneIndex, QAction* action, const QS
 {
     Pane& p = pane(tab, paneIndex);
     p.smallColumn = nullptr;
-    QToolButton* button = makeButton(action, caption, style, menu);
+    auto* button = new TLargeButton;
+    setUpButton(button, action, caption, style, menu);
     if (!action && caption.isEmpty() && menu)
         button->setText(menu->title());
     if (!action && menu)
         button->setIcon(ForDarkBackground(menu->icon()));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(32, 32));
-    button->setMinimumWidth(48);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     p.row->addWidget(button);
+    button->SetCaption(button->text(), !(menu && style == DropDown));
     return button;
 }
 
@@ -176,7 +237,8 @@ QToolButton* TRibbon::AddSmall(int tab, int paneIndex, QAction* action)
         p.smallColumn->setSpacing(0);
         p.row->addLayout(p.smallColumn);
     }
-    QToolButton* button = makeButton(action, {}, Plain, nullptr);
+    auto* button = new QToolButton;
+    setUpButton(button, action, {}, Plain, nullptr);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(16, 16));
     p.smallColumn->addWidget(button);

@@ -38,7 +38,8 @@ public:
 private:
     struct Pane { QHBoxLayout* row; QVBoxLayout* smallColumn; };
     Pane& pane(int tab, int pane);
-    QToolButton* makeButton(QAction* action, const QString& caption, ButtonStyle style, QMenu* menu);
+    static void setUpButton(QToolButton* button, QAction* action, const QString& caption, ButtonStyle style,
+                            QMenu* menu);
 
     QToolButton* m_menuButton;
     QTabWidget* m_tabs;
