@@ -1,15 +1,32 @@
+#include "CommandLine.h"
 #include "uDesktop.h"
 #include "uMain.h"
 #include "uModal.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QIcon>
 #include <QStatusBar>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Help, version and mistakes are answered before any GUI object needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments += QString::fromLocal8Bit(argv[i]);
+    const penwell::TCommandLine command =
+        penwell::ParseCommandLine(arguments, QStringLiteral(PENWELL_VERSION));
+    if (command.Action != penwell::TCommandLineAction::Run) {
+        const bool fail = command.Action == penwell::TCommandLineAction::Fail;
+        std::fputs(command.Output.toLocal8Bit().constData(), fail ? stderr : stdout);
+        return command.ExitCode;
+    }
+
+    // Names after "--" are files, never the toolkit's options.
+    int guiArgc = command.GuiArgCount;
+    argv[guiArgc] = nullptr;
+    QApplication app(guiArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Penwell"));
     QApplication::setApplicationVersion(QStringLiteral(PENWELL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("penwell"));
@@ -17,13 +34,6 @@ int main(int argc, char* argv[])
     // Without a desktop session naming one, use the icon theme the program is installed with.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("breeze"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Penwell, a text editor for writers and programmers."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A document or project to open."));
-    parser.process(app);
 
     penwell::TExecModalRunner modal;
     penwell::TSystemTray tray;
@@ -34,7 +44,7 @@ int main(int argc, char* argv[])
     penwell::TSystemClock clock;
     penwell::TPlatform platform{modal, tray, sound, url, trash, process, clock};
 
-    TfrmMain frmMain(platform, parser.positionalArguments());
+    TfrmMain frmMain(platform, command.File.isEmpty() ? QStringList() : QStringList{command.File});
     tray.Attach(frmMain.sysTray, [&frmMain](const QString& text) { frmMain.statusBar()->showMessage(text, 3000); });
     frmMain.show();
     return app.exec();
