@@ -1,8 +1,14 @@
 #include "uAsk.h"
+#include "uDLGEditorFont.h"
 #include "uWarning.h"
 #include "ScriptedModal.h"
 
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +26,11 @@ private slots:
     void askAnswers();
     void seamCarriesQuestionAndResult_data();
     void seamCarriesQuestionAndResult();
+    void editorFontShowsLoadedChoice_data();
+    void editorFontShowsLoadedChoice();
+    void editorFontColorThroughSeam_data();
+    void editorFontColorThroughSeam();
+    void editorFontOkAndCancel();
 };
 
 void tst_Dialogs::warningLayoutAndText()
@@ -131,6 +142,131 @@ void tst_Dialogs::seamCarriesQuestionAndResult()
     QCOMPARE(modal.Shown[0].Kind, QString("frmAsk"));
     QCOMPARE(modal.Shown[0].Title, QString("Question"));
     QCOMPARE(modal.Shown[0].Text, QString("Open last opened file?\n\rnotes.txt"));
+}
+
+namespace {
+
+QColor swatchColor(const QPushButton* button)
+{
+    const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+void tst_Dialogs::editorFontShowsLoadedChoice_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("installed family, upright") << "DejaVu Sans Mono" << 12 << false << false << QColor(0xC8, 0x1E, 0x1E);
+    QTest::newRow("installed family, bold") << "DejaVu Sans Mono" << 13 << true << false << QColor(0x12, 0x34, 0x56);
+    QTest::newRow("slanted face") << "DejaVu Sans Mono" << 9 << false << true << QColor(Qt::darkGreen);
+    QTest::newRow("family this system lacks keeps its name")
+        << "Courier New" << 10 << false << false << QColor(Qt::black);
+    QTest::newRow("size no list offers") << "DejaVu Serif" << 37 << false << false << QColor(0xFF, 0x80, 0x00);
+}
+
+// Loaded values show in every control and the preview, and come back unchanged on OK.
+void tst_Dialogs::editorFontShowsLoadedChoice()
+{
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QColor, color);
+    TScriptedModal modal;
+    TfrmDLGEditorFont dialog(modal);
+    QFont font(family, points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    dialog.Load({font, color});
+
+    QCOMPARE(dialog.objectName(), QString("dlgFont"));
+    QCOMPARE(dialog.windowTitle(), QString("Set Editor Font"));
+    QCOMPARE(dialog.cbFontFamily->currentText(), family);
+    QCOMPARE(dialog.cbFontSize->currentText(), QString::number(points));
+    const QString style = dialog.cbFontStyle->currentText();
+    QCOMPARE(style.contains("Bold"), bold);
+    QCOMPARE(style.contains("Italic") || style.contains("Oblique"), italic);
+    QCOMPARE(swatchColor(dialog.btnFontColor), color);
+    QCOMPARE(dialog.edPreview->palette().color(QPalette::Text), color);
+    QCOMPARE(dialog.edPreview->font().family(), family);
+    QCOMPARE(dialog.edPreview->font().pointSize(), points);
+    QCOMPARE(dialog.edPreview->font().bold(), bold);
+    QCOMPARE(dialog.edPreview->font().italic(), italic);
+
+    const TEditorFontChoice back = dialog.Result();
+    QCOMPARE(back.Font.family(), family);
+    QCOMPARE(back.Font.pointSize(), points);
+    QCOMPARE(back.Font.bold(), bold);
+    QCOMPARE(back.Font.italic(), italic);
+    QCOMPARE(back.Color, color);
+    QVERIFY(modal.Shown.isEmpty());
+}
+
+void tst_Dialogs::editorFontColorThroughSeam_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("accepted colour is taken") << int(QDialog::Accepted) << true;
+    QTest::newRow("cancelled colour dialog keeps the old one") << int(QDialog::Rejected) << false;
+}
+
+void tst_Dialogs::editorFontColorThroughSeam()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, taken);
+    const QColor before(0x20, 0x40, 0x60), picked(0xC0, 0x10, 0x30);
+    QColor offered;
+    TScriptedModal modal;
+    modal.Then(TScriptedModal::Fill([&](QDialog& d) {
+        auto* colors = qobject_cast<QColorDialog*>(&d);
+        QVERIFY(colors);
+        offered = colors->currentColor();
+        colors->setCurrentColor(picked);
+    }, answer));
+    TfrmDLGEditorFont dialog(modal);
+    dialog.Load({QFont("DejaVu Sans Mono", 11), before});
+    QTest::mouseClick(dialog.btnFontColor, Qt::LeftButton);
+
+    QCOMPARE(modal.Shown.size(), 1);
+    QCOMPARE(modal.Shown[0].Kind, QString("dlgFontColor"));
+    QCOMPARE(offered, before);
+    const QColor expected = taken ? picked : before;
+    QCOMPARE(dialog.Result().Color, expected);
+    QCOMPARE(swatchColor(dialog.btnFontColor), expected);
+    QCOMPARE(dialog.edPreview->palette().color(QPalette::Text), expected);
+    QCOMPARE(dialog.Result().Font.family(), QString("DejaVu Sans Mono"));
+}
+
+// The whole dialog through the seam: OK returns what was changed, Cancel nothing.
+void tst_Dialogs::editorFontOkAndCancel()
+{
+    const TEditorFontChoice current{QFont("DejaVu Sans Mono", 10), QColor(Qt::black)};
+    const auto press = [](QDialogButtonBox::StandardButton which) {
+        return [which](QDialog& d) {
+            auto& font = static_cast<TfrmDLGEditorFont&>(d);
+            font.cbFontFamily->setCurrentFont(QFont("DejaVu Serif"));
+            font.cbFontSize->setCurrentText("16");
+            font.setResult(-1);
+            QTest::mouseClick(font.Buttons->button(which), Qt::LeftButton);
+            return font.result();
+        };
+    };
+    TScriptedModal modal;
+    modal.Then(press(QDialogButtonBox::Ok)).Then(press(QDialogButtonBox::Cancel));
+
+    const std::optional<TEditorFontChoice> chosen = ChooseEditorFont(modal, current);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->Font.family(), QString("DejaVu Serif"));
+    QCOMPARE(chosen->Font.pointSize(), 16);
+    QCOMPARE(chosen->Color, QColor(Qt::black));
+    QVERIFY(!ChooseEditorFont(modal, current));
+    QCOMPARE(modal.Shown.size(), 2);
+    QCOMPARE(modal.Shown[0].Kind, QString("dlgFont"));
 }
 
 QTEST_MAIN(tst_Dialogs)
