@@ -1,16 +1,11 @@
 #include "Refresh.h"
 
+#include "DocumentKinds.h"
 #include "WordCount.h"
 
 #include <QFileInfo>
 
 namespace penwell {
-
-QString LowerExt(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
-}
 
 bool GoalAlertDue(bool reached, qint32 count, qint32 goal)
 {
@@ -54,7 +49,7 @@ TRefreshOutput ComputeRefresh(const TRefreshInput& in)
 
     // Menus by document.
     out.HighlighterMenuVisible = in.Page == 4;
-    const QString ext = LowerExt(in.FileName);
+    const QString ext = ExtractExtension(in.FileName);
     if (!in.FileName.isEmpty()) {
         out.CTDMenuVisible = ext == QLatin1String(".ctd");
         out.BoilerMenuVisible = ext == QLatin1String(".wgboiler");
@@ -67,7 +62,7 @@ TRefreshOutput ComputeRefresh(const TRefreshInput& in)
     out.ViewProjectChecked = in.ProjectPaneVisible;
 
     // Project kind.
-    const QString p = LowerExt(in.ProjectFile);
+    const QString p = ExtractExtension(in.ProjectFile);
     const bool folio = !in.ProjectFile.isEmpty() && p == QLatin1String(".folio");
     if (!in.ProjectFile.isEmpty()) {
         out.FormatMenuVisible = folio;

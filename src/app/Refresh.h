@@ -38,8 +38,12 @@ struct TRefreshOutput {
 
 TRefreshOutput ComputeRefresh(const TRefreshInput& in);
 
-// Lower-cased extension with its dot ("" when none).
-QString LowerExt(const QString& path);
+// The commands whose state the tick sets, by name.
+inline constexpr const char* kProjectCommands[] = {"actProjectSave", "actProjectAdd", "actProjectEdit",
+                                                   "actProjectDelete", "actProjectProperties"};
+inline constexpr const char* kFolioMarkupCommands[] = {"actFolioTitle", "actFolioScene", "actFolioH1",
+                                                       "actFolioH2", "actFolioH3", "actFolioH4",
+                                                       "actFolioSpeech", "actFolioThought"};
 
 // The goal check: true when the alerts are due now (the caller then sets the reached flag).
 bool GoalAlertDue(bool reached, qint32 count, qint32 goal);

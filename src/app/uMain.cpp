@@ -1,8 +1,13 @@
 #include "uMain.h"
 
+#include "Dictionary.h"
+#include "DocumentController.h"
+#include "DocumentKinds.h"
 #include "MenuLayout.h"
+#include "OutputLog.h"
 #include "RecentFiles.h"
 #include "Refresh.h"
+#include "SettingsFile.h"
 #include "SharedShortcuts.h"
 #include "uAsk.h"
 #include "uBigIni.h"
@@ -12,9 +17,7 @@
 #include "uSafeFile.h"
 #include "uSystem.h"
 #include "uWarning.h"
-#include "EditFeed.h"
 #include "EditorSetup.h"
-#include "Highlighters.h"
 #include "uEditorPage.h"
 
 #include <QAction>
@@ -120,11 +123,30 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     setWindowTitle(QStringLiteral("Penwell"));
     resize(1123, 768);
     FCommandLineFile = arguments.value(0);
+    FSettingsFile = DefaultSettingsFile();
+    m_settings = std::make_unique<TSettingsFile>(m_platform.Modal, this, FSettingsFile);
 
     buildActions();
     buildEditors();
     buildProjectPane();
     buildSearchPane();
+
+    m_log = std::make_unique<TOutputLog>(m_platform, this, lbOutput);
+    m_documents = std::make_unique<TDocumentController>(m_platform, this, *m_settings, *m_pages, *m_log,
+                                                        pcSearchPane, FWordWrap);
+    connect(m_documents.get(), &TDocumentController::DocumentOpened, this, [this] {
+        FRichFormatting = true;
+        FGoalReached = false;
+    });
+    connect(m_documents.get(), &TDocumentController::DocumentReset, this, [this] { FGoalReached = false; });
+    connect(m_documents.get(), &TDocumentController::FileShown, this, &TfrmMain::SyncBrowserToFile);
+    m_documents->SaveProjectInstead = [this] {
+        if (ExtractExtension(FProjectFile) != QLatin1String(".folio"))
+            return false;
+        actProjectSaveExecute();
+        return true;
+    };
+    m_documents->AddFirstBoilerplate = [this] { actBoilerAddExecute(); };
 
     spltSearch = new QSplitter(Qt::Vertical);
     spltSearch->setObjectName(QStringLiteral("spltSearch"));
@@ -133,7 +155,7 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     auto* editorsLayout = new QVBoxLayout(pnlEditors);
     editorsLayout->setContentsMargins(0, 0, 0, 0);
     editorsLayout->addWidget(spltSearch);
-    spltSearch->addWidget(nbEditors);
+    spltSearch->addWidget(m_pages->nbEditors);
     spltSearch->addWidget(pnlSearch);
     spltSearch->setStretchFactor(0, 1);
     spltSearch->setSizes({542, 226});
@@ -255,12 +277,21 @@ void TfrmMain::buildMenus()
     connect(Popup(QStringLiteral("popOpenMRU")), &QMenu::aboutToShow, this, &TfrmMain::popOpenMRUPopup);
     connect(Popup(QStringLiteral("popProjMRU")), &QMenu::aboutToShow, this, &TfrmMain::popProjMRUPopup);
 
-    for (QWidget* editor : std::initializer_list<QWidget*>{memEdit, rtfEdit, synEdit, memWrenText, synCode, memBoiler}) {
+    for (const TEditorPages::Page page : TEditorPages::kPages) {
+        QWidget* editor = m_pages->Editor(page).Widget();
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
             Popup(QStringLiteral("popEditors"))->popup(editor->mapToGlobal(at));
         });
     }
+}
+
+QAction* TfrmMain::Action(const QString& name) const
+{
+    QAction* action = m_actions.value(name);
+    if (!action)
+        qFatal("No command named %s", qPrintable(name));
+    return action;
 }
 
 QMenu* TfrmMain::MainMenuOf(const QString& objectName) const
@@ -321,97 +352,12 @@ QToolBar* TfrmMain::buildToolBar(const QString& name, QWidget* parent)
 
 void TfrmMain::buildEditors()
 {
-    nbEditors = new QStackedWidget;
-    nbEditors->setObjectName(QStringLiteral("nbEditors"));
-
-    auto page = [this](const char* name) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::fromLatin1(name));
-        auto* layout = new QVBoxLayout(w);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        nbEditors->addWidget(w);
-        return w;
-    };
-    auto scintilla = [](QWidget* parent, const char* name) {
-        auto* e = new QsciScintilla(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-
-    QWidget* pgPlainText = page("pgPlainText");
-    tbFolio = buildToolBar(QStringLiteral("tbFolio"), pgPlainText);
-    tbFolio->hide();
-    memEdit = scintilla(pgPlainText, "memEdit");
-    pgPlainText->layout()->addWidget(tbFolio);
-    pgPlainText->layout()->addWidget(memEdit);
-
-    QWidget* pgRTFEditor = page("pgRTFEditor");
-    QToolBar* tbRTF = buildToolBar(QStringLiteral("tbRTF"), pgRTFEditor);
-    rtfEdit = new QTextEdit(pgRTFEditor);
-    rtfEdit->setObjectName(QStringLiteral("rtfEdit"));
-    rtfEdit->setTabChangesFocus(false);
-    pgRTFEditor->layout()->addWidget(tbRTF);
-    pgRTFEditor->layout()->addWidget(rtfEdit);
-
-    QWidget* pgCTDEditor = page("pgCTDEditor");
-    auto* ctdSplit = new QSplitter(Qt::Horizontal, pgCTDEditor);
-    ctdSplit->setObjectName(QStringLiteral("spltSections"));
-    auto* sectionsPanel = new QWidget(ctdSplit);
-    sectionsPanel->setObjectName(QStringLiteral("pnlSections"));
-    auto* sectionsLayout = new QVBoxLayout(sectionsPanel);
-    sectionsLayout->setContentsMargins(0, 0, 0, 0);
-    sectionsLayout->addWidget(buildToolBar(QStringLiteral("tbSections"), sectionsPanel));
-    lbSections = new QListWidget(sectionsPanel);
-    lbSections->setObjectName(QStringLiteral("lbSections"));
-    sectionsLayout->addWidget(lbSections);
-    auto* markupPanel = new QWidget(ctdSplit);
-    auto* markupLayout = new QVBoxLayout(markupPanel);
-    markupLayout->setContentsMargins(0, 0, 0, 0);
-    markupLayout->addWidget(buildToolBar(QStringLiteral("tbMarkup"), markupPanel));
-    synEdit = scintilla(markupPanel, "synEdit");
-    markupLayout->addWidget(synEdit);
-    ctdSplit->addWidget(sectionsPanel);
-    ctdSplit->addWidget(markupPanel);
-    ctdSplit->setSizes({250, 873});
-    pgCTDEditor->layout()->addWidget(ctdSplit);
-
-    QWidget* pgWrenText = page("pgWrenText");
-    memWrenText = scintilla(pgWrenText, "memWrenText");
-    pgWrenText->layout()->addWidget(memWrenText);
-
-    QWidget* pgCodeEditor = page("pgCodeEditor");
-    synCode = scintilla(pgCodeEditor, "synCode");
-    pgCodeEditor->layout()->addWidget(synCode);
-
-    QWidget* pgBoiler = page("pgBoiler");
-    spltBoiler = new QSplitter(Qt::Horizontal, pgBoiler);
-    spltBoiler->setObjectName(QStringLiteral("spltBoiler"));
-    pnlBoiler = new QWidget(spltBoiler);
-    pnlBoiler->setObjectName(QStringLiteral("pnlBoiler"));
-    auto* boilerLayout = new QVBoxLayout(pnlBoiler);
-    boilerLayout->setContentsMargins(0, 0, 0, 0);
-    boilerLayout->addWidget(buildToolBar(QStringLiteral("tbBoiler"), pnlBoiler));
-    lbBoiler = new QListWidget(pnlBoiler);
-    lbBoiler->setObjectName(QStringLiteral("lbBoiler"));
-    boilerLayout->addWidget(lbBoiler);
-    memBoiler = scintilla(spltBoiler, "memBoiler");
-    spltBoiler->addWidget(pnlBoiler);
-    spltBoiler->addWidget(memBoiler);
-    spltBoiler->setSizes({225, 898});
-    connect(spltBoiler, &QSplitter::splitterMoved, this, [this] { FBoilerWidth = spltBoiler->sizes().value(0); });
-    pgBoiler->layout()->addWidget(spltBoiler);
-
-    for (int i = 6; i <= 8; ++i)
-        nbEditors->addWidget(new QWidget);
-
-    ConfigureMemo(memEdit, true);
-    ConfigureMemo(memWrenText, true);
-    ConfigureMemo(memBoiler, false);
-    ConfigureSourceEditor(synEdit, 120);
-    SetHighlighter(synEdit, 1);
-    ConfigureSourceEditor(synCode);
-    rtfEdit->setAcceptRichText(true);
+    m_pages = std::make_unique<TEditorPages>([this](const QString& name, QWidget* parent) {
+        return buildToolBar(name, parent);
+    });
+    connect(m_pages->spltBoiler, &QSplitter::splitterMoved, this,
+            [this] { FBoilerWidth = m_pages->spltBoiler->sizes().value(0); });
+    connect(m_pages.get(), &TEditorPages::ShownChanged, this, [this] { applySharedShortcuts(); });
 
     // The window's shortcuts that Scintilla would otherwise keep for itself.
     QList<QKeySequence> owned;
@@ -420,21 +366,7 @@ void TfrmMain::buildEditors()
             owned << a->shortcut();
     for (const TSharedKey& key : SharedKeys())
         owned << QKeySequence(key.Keys);
-    for (QsciScintilla* e : {memEdit, synEdit, memWrenText, synCode, memBoiler})
-        ReleaseKeys(e, owned);
-
-    m_pages[0] = MakeScintillaPage(memEdit);
-    m_pages[1] = MakeRichPage(rtfEdit);
-    m_pages[2] = MakeScintillaPage(synEdit);
-    m_pages[3] = MakeScintillaPage(memWrenText);
-    m_pages[4] = MakeScintillaPage(synCode);
-    m_pages[5] = MakeScintillaPage(memBoiler);
-
-    // The document's modified flag follows the editor the user changes.
-    for (QsciScintilla* e : {memEdit, memWrenText, synCode, synEdit})
-        connect(e, &QsciScintilla::modificationChanged, this, [this](bool m) { FModified = m; });
-    connect(&TEditFeed::Of(memBoiler), &TEditFeed::Edited, this, [this] { FModified = true; });
-    connect(rtfEdit, &QTextEdit::textChanged, this, [this] { FModified = true; });
+    m_pages->ReleaseKeys(owned);
 }
 
 void TfrmMain::buildProjectPane()
@@ -634,36 +566,15 @@ void TfrmMain::buildStatusBar()
 // ---------------------------------------------------------------------------------------------
 // Editors and pages
 
-TEditorPage* TfrmMain::Page(int index) const
-{
-    return index >= 0 && index < int(m_pages.size()) ? m_pages[index].get() : nullptr;
-}
-
-int TfrmMain::ShownPage() const
-{
-    return nbEditors->currentIndex();
-}
-
-void TfrmMain::ShowPage(int index)
-{
-    nbEditors->setCurrentIndex(index);
-    applySharedShortcuts();
-}
-
-TEditorPage* TfrmMain::ActivePage() const
-{
-    return Page(ShownPage());
-}
-
 void TfrmMain::GetActiveCaretPos(int& col, int& line) const
 {
     col = line = 0;
-    const int page = ShownPage();
-    TEditorPage* editor = ActivePage();
+    TEditorPage* editor = m_pages->Active();
     if (!editor)
         return;
     editor->CaretLineCol(line, col);
-    if (page == 2 || page == 4) {
+    // The source editors count from 1, the memos from 0.
+    if (m_pages->Shown() == TEditorPages::pgCTDEditor || m_pages->Shown() == TEditorPages::pgCodeEditor) {
         ++line;
         ++col;
     }
@@ -671,10 +582,10 @@ void TfrmMain::GetActiveCaretPos(int& col, int& line) const
 
 qint32 TfrmMain::CountWords()
 {
-    TEditorPage* editor = ActivePage();
+    TEditorPage* editor = m_pages->Active();
     if (!editor)
         return 0;
-    const int page = ShownPage();
+    const int page = m_pages->Shown();
     TLineWordCounter& counter = m_counters[page];
     const auto line = [editor](int i) { return editor->LineText(i); };
     int first = 0, last = 0, delta = 0;
@@ -690,7 +601,7 @@ qint32 TfrmMain::CountWords()
 
 void TfrmMain::SetActiveSelText(const QString& text)
 {
-    if (TEditorPage* editor = ActivePage())
+    if (TEditorPage* editor = m_pages->Active())
         editor->SetSelText(text);
 }
 
@@ -698,24 +609,23 @@ void TfrmMain::applyEditorFont()
 {
     const QColor colour = QColor(int(FEditorFontColor & 0xFF), int((FEditorFontColor >> 8) & 0xFF),
                                  int((FEditorFontColor >> 16) & 0xFF));
-    for (const auto& page : m_pages)
-        page->SetEditorFont(FEditorFont, colour);
+    m_pages->SetEditorFont(FEditorFont, colour);
 }
 
 
 // The owner of each shared key follows where the user works; see SharedShortcuts.
 void TfrmMain::applySharedShortcuts()
 {
-    if (!m_pages[0])
+    if (!m_pages)
         return;   // not built yet
     TShortcutContext c;
-    c.Page = ShownPage();
+    c.Page = m_pages->Shown();
     c.ProjectOpen = !FProjectFile.isEmpty();
     QWidget* focus = QApplication::focusWidget();
     c.FocusInProjectPane = focus && pnlProject && pnlProject->isAncestorOf(focus);
-    const QString p = LowerExt(FProjectFile);
-    c.FolioMarkup = (c.ProjectOpen && p == QLatin1String(".folio")) || LowerExt(FFileName) == QLatin1String(".ctd");
-    TEditorPage* editor = ActivePage();
+    c.FolioMarkup = (c.ProjectOpen && ExtractExtension(FProjectFile) == QLatin1String(".folio")) ||
+                    (m_documents && ExtractExtension(m_documents->FFileName) == QLatin1String(".ctd"));
+    TEditorPage* editor = m_pages->Active();
     c.HasSelection = editor && editor->SelLength() > 0;
     for (const TSharedKey& key : SharedKeys()) {
         const QString owner = SharedKeyOwner(key, c);
@@ -741,60 +651,37 @@ void TfrmMain::FormCreate()
     pcSearchPane->setCurrentIndex(0);
 
     const QString appData = AddTrailingBackslash(GetShellFolder(QStringLiteral("AppData")));
-    const QString settingsFolder = appData + QStringLiteral("Wren/");
     FSnipsFolder = appData + QStringLiteral("Penwell/Snips/");
     FTemplatesFolder = appData + QStringLiteral("Penwell/Templates/");
-    for (const QString& folder : {settingsFolder, FSnipsFolder, FTemplatesFolder})
+    for (const QString& folder : {QFileInfo(FSettingsFile).path(), FSnipsFolder, FTemplatesFolder})
         QDir().mkpath(folder);
 
-    FRichWrenText = false;
+    m_documents->FRichWrenText = false;
 
-    FDictionary.clear();
-    FDictionarySoundex.clear();
-    const QString dictionary = DataFileBesideExecutable(QStringLiteral(".dict"));
-    QFile dict(dictionary);
-    if (dict.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = dict.readAll().split('\n');
-        for (QByteArray word : lines) {
-            if (word.endsWith('\r'))
-                word.chop(1);
-            if (!word.isEmpty())
-                FDictionary << QString::fromUtf8(word);
-        }
-        FDictionary.sort(Qt::CaseInsensitive);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        FDictionarySoundex.reserve(FDictionary.size());
-        for (const QString& word : std::as_const(FDictionary))
-            FDictionarySoundex << SoundexCode(word, 4);
-        QApplication::restoreOverrideCursor();
-    } else {
+    // The words are read when the spelling check first needs them.
+    m_dictionary = std::make_unique<TDictionary>(DataFileBesideExecutable(QStringLiteral(".dict")));
+    if (!m_dictionary->Exists()) {
         ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Dictionary Missing"), this);
         Action(QStringLiteral("actSelectionCheckWord"))->setEnabled(false);
     }
 
-    FSettingsFile = settingsFolder + QStringLiteral("Wren.cfg");
     FFirstShow = true;
 
     TAppSettings s;
-    try {
-        TBigIniFile ini(FSettingsFile);
-        s = ReadAppSettings(ini, DataFileBesideExecutable(QStringLiteral(".wav")));
-    } catch (const EIniIOError& e) {
-        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), e.Message, this);
-        s.GoalSound = DataFileBesideExecutable(QStringLiteral(".wav"));
-    }
+    s.GoalSound = DataFileBesideExecutable(QStringLiteral(".wav"));
+    m_settings->Use([&](TBigIniFile& ini) { s = ReadAppSettings(ini, s.GoalSound); });
     applySettings(s);
 
-    for (QsciScintilla* memo : {memEdit, memWrenText, memBoiler})
+    for (QsciScintilla* memo : {m_pages->memEdit, m_pages->memWrenText, m_pages->memBoiler})
         ApplyWordWrap(memo, FWordWrap);
-    rtfEdit->setLineWrapMode(FWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    m_pages->Editor(TEditorPages::pgRTFEditor).SetWordWrap(FWordWrap);
     Action(QStringLiteral("actSettingsWordWrap"))->setChecked(FWordWrap);
     applyEditorFont();
 
     FGoalReached = false;
-    FModified = false;
-    for (const auto& page : m_pages)
-        page->SetModified(false);
+    m_documents->FModified = false;
+    for (const TEditorPages::Page page : TEditorPages::kPages)
+        m_pages->Editor(page).SetModified(false);
 
     cboDrives->clear();
     cboDrives->addItems(ListDrives());
@@ -806,7 +693,7 @@ void TfrmMain::applySettings(const TAppSettings& s)
     FPlaySoundOnGoal = s.PlaySoundOnGoal;
     FShowNotificationOnGoal = s.ShowNotificationOnGoal;
     FShowAlertOnGoal = s.ShowAlertOnGoal;
-    FLastFile = s.LastFile;
+    m_documents->FLastFile = s.LastFile;
     FWordWrap = s.WordWrap;
     FEditorFont = QFont(s.FontName);
     FEditorFont.setPointSize(s.FontSize > 0 ? s.FontSize : 10);
@@ -822,7 +709,7 @@ void TfrmMain::applySettings(const TAppSettings& s)
         tmrAutoSave->stop();
     Action(QStringLiteral("actViewRibbon"))->setChecked(s.ViewRibbon);
     FBoilerWidth = std::max(s.BoilerWidth, 0);
-    spltBoiler->setSizes({FBoilerWidth, std::max(1, width() - FBoilerWidth)});
+    m_pages->spltBoiler->setSizes({FBoilerWidth, std::max(1, width() - FBoilerWidth)});
     move(s.Left, s.Top);
     pnlProject->setVisible(s.ProjectPane);
     pnlSearch->setVisible(s.SearchPane);
@@ -837,7 +724,7 @@ TAppSettings TfrmMain::currentSettings() const
     s.PlaySoundOnGoal = FPlaySoundOnGoal;
     s.ShowNotificationOnGoal = FShowNotificationOnGoal;
     s.ShowAlertOnGoal = FShowAlertOnGoal;
-    s.LastFile = FLastFile;
+    s.LastFile = m_documents->FLastFile;
     s.WordWrap = FWordWrap;
     s.FontName = FEditorFont.family();
     s.FontColor = FEditorFontColor;
@@ -866,8 +753,7 @@ void TfrmMain::FormShow()
     if (!FFirstShow)
         return;
     FFirstShow = false;
-    {
-        TBigIniFile ini(FSettingsFile);
+    m_settings->Use([this](TBigIniFile& ini) {
         if (ini.ReadInteger("Penwell", "Top", -1) == -1) {
             setWindowState(windowState() | Qt::WindowMaximized);
         } else if (ini.ReadBool("Penwell", "Max", false)) {
@@ -876,23 +762,25 @@ void TfrmMain::FormShow()
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
             resize(ini.ReadInteger("Penwell", "Width", width()), ini.ReadInteger("Penwell", "Height", height()));
         }
-    }
+    });
+    TDocumentController& doc = *m_documents;
     if (!FCommandLineFile.isEmpty()) {
-        const QString ext = LowerExt(FCommandLineFile);
+        const QString ext = ExtractExtension(FCommandLineFile);
         if (ext == QLatin1String(".penwell") || ext == QLatin1String(".folio")) {
             LoadProject(FCommandLineFile);
+        } else if (doc.OpenDocument(FCommandLineFile)) {
+            doc.FLastFile = FCommandLineFile;
         } else {
-            OpenDocument(FCommandLineFile);
-            FLastFile = FCommandLineFile;
+            actFileNewTextDocumentExecute();   // a document to type in, whatever the argument was
         }
+        m_pages->FocusEditor();
         return;
     }
-    if (!FLastFile.isEmpty() && QFileInfo::exists(FLastFile) &&
-        AskYesNo(m_platform.Modal, QStringLiteral("Open last opened file?\n\r") + QFileInfo(FLastFile).fileName(),
-                 this) == mrYes) {
-        OpenDocument(FLastFile);
+    if (!doc.FLastFile.isEmpty() && QFileInfo::exists(doc.FLastFile) &&
+        AskYesNo(m_platform.Modal, QStringLiteral("Open last opened file?\n\r") + QFileInfo(doc.FLastFile).fileName(),
+                 this) == mrYes &&
+        doc.OpenDocument(doc.FLastFile))
         return;
-    }
     actFileNewTextDocumentExecute();
 }
 
@@ -909,18 +797,13 @@ void TfrmMain::FormClose()
     m_closing = true;
     tmrUpdate->stop();
     tmrAutoSave->stop();
-    AskSaveModified();
+    m_documents->AskSaveModified();
     CheckProjectModified();
     const TWindowShape shape = isMinimized() ? TWindowShape::Minimized
                              : isMaximized() ? TWindowShape::Maximized
                                              : TWindowShape::Normal;
-    try {
-        TBigIniFile ini(FSettingsFile);
-        WriteAppSettings(ini, currentSettings(), shape, width(), height());
-        ini.UpdateFile();
-    } catch (const EIniIOError& e) {
-        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), e.Message, this);
-    }
+    const TAppSettings settings = currentSettings();
+    m_settings->Use([&](TBigIniFile& ini) { WriteAppSettings(ini, settings, shape, width(), height()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -929,11 +812,11 @@ void TfrmMain::FormClose()
 void TfrmMain::tmrUpdateTimer()
 {
     TRefreshInput in;
-    in.FileName = FFileName;
-    in.Modified = FModified;
+    in.FileName = m_documents->FFileName;
+    in.Modified = m_documents->FModified;
     in.ProjectFile = FProjectFile;
     in.ProjectModified = FProjectModified;
-    in.Page = ShownPage();
+    in.Page = m_pages->Shown();
     GetActiveCaretPos(in.CaretCol, in.CaretLine);
     in.SearchPaneVisible = !pnlSearch->isHidden();
     in.ProjectPaneVisible = !pnlProject->isHidden();
@@ -972,8 +855,7 @@ void TfrmMain::tmrUpdateTimer()
     if (out.FormatMenuVisible)
         MainMenuOf(QStringLiteral("mnuFormat"))->menuAction()->setVisible(*out.FormatMenuVisible);
 
-    for (const char* name : {"actProjectSave", "actProjectAdd", "actProjectEdit", "actProjectDelete",
-                             "actProjectProperties"})
+    for (const char* name : kProjectCommands)
         Action(QString::fromLatin1(name))->setEnabled(out.ProjectCommandsEnabled);
     Action(QStringLiteral("actViewSearchPane"))->setChecked(out.ViewSearchChecked);
     Action(QStringLiteral("actViewProjectPane"))->setChecked(out.ViewProjectChecked);
@@ -984,11 +866,10 @@ void TfrmMain::tmrUpdateTimer()
         tsBrowser->setEnabled(*out.SearchPartsEnabled);
     }
     if (out.FolioToolbar) {
-        tbFolio->setVisible(*out.FolioToolbar);
-        tbFolio->setEnabled(*out.FolioToolbar);
+        m_pages->tbFolio->setVisible(*out.FolioToolbar);
+        m_pages->tbFolio->setEnabled(*out.FolioToolbar);
     }
-    for (const char* name : {"actFolioTitle", "actFolioScene", "actFolioH1", "actFolioH2", "actFolioH3",
-                             "actFolioH4", "actFolioSpeech", "actFolioThought"})
+    for (const char* name : kFolioMarkupCommands)
         Action(QString::fromLatin1(name))->setEnabled(out.FolioMarkupEnabled);
     Action(QStringLiteral("actFolioExternalEdit"))->setEnabled(out.ExternalEditEnabled);
     pcProject->setTabVisible(1, tsSearch->isEnabled());
@@ -1004,49 +885,24 @@ void TfrmMain::tmrUpdateTimer()
 
 void TfrmMain::tmrAutoSaveTimer()
 {
-    if (FFileName.isEmpty())
-        return;
-    if (SaveDocument(FFileName))
-        ShowTrayNotice(QFileInfo(FFileName).fileName() + QStringLiteral("\nAuto Saved!"));
+    m_documents->tmrAutoSaveTimer();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Notices, the output log and recent files
-
-void TfrmMain::AddOutputLine(const QString& line)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    QString stamp = locale.toString(now.date(), QLocale::ShortFormat);
-    if (now.time() != QTime(0, 0)) {
-        // The long time format without its time-zone name.
-        QString format = locale.timeFormat(QLocale::LongFormat);
-        format.remove(QLatin1Char('t')).remove(QStringLiteral("  "));
-        stamp += QLatin1Char(' ') + now.time().toString(format.trimmed());
-    }
-    lbOutput->insertItem(0, stamp + QStringLiteral(" : ") + line);
-}
+// Notices and recent files
 
 void TfrmMain::ShowTrayNotice(const QString& message)
 {
     m_platform.Tray.Notice(QStringLiteral("Penwell"), message);
 }
 
-void TfrmMain::AddRecentFile(const QString& path)
-{
-    AddRecent(FSettingsFile, QStringLiteral("Penwell_MRU"), path);
-}
-
-void TfrmMain::AddRecentProject(const QString& path)
-{
-    AddRecent(FSettingsFile, QStringLiteral("Penwell_Proj_MRU"), path);
-}
-
 void TfrmMain::fillRecentMenu(QMenu* menu, const QString& section, bool projects)
 {
     menu->clear();
-    for (const QString& path : ReadRecent(FSettingsFile, section)) {
-        const bool folio = LowerExt(path) == QLatin1String(".folio");
+    QStringList paths;
+    m_settings->Use([&](TBigIniFile& ini) { paths = ReadRecent(ini, section); });
+    for (const QString& path : std::as_const(paths)) {
+        const bool folio = ExtractExtension(path) == QLatin1String(".folio");
         QAction* item = menu->addAction(themeIcon(!projects ? "text-x-generic" : folio ? "folder-documents"
                                                                                         : "project-development"),
                                         path);
@@ -1061,24 +917,30 @@ void TfrmMain::fillRecentMenu(QMenu* menu, const QString& section, bool projects
 
 void TfrmMain::popOpenMRUPopup()
 {
-    fillRecentMenu(Popup(QStringLiteral("popOpenMRU")), QStringLiteral("Penwell_MRU"), false);
+    fillRecentMenu(Popup(QStringLiteral("popOpenMRU")), QString::fromLatin1(kRecentFilesSection), false);
 }
 
 void TfrmMain::popProjMRUPopup()
 {
-    fillRecentMenu(Popup(QStringLiteral("popProjMRU")), QStringLiteral("Penwell_Proj_MRU"), true);
+    fillRecentMenu(Popup(QStringLiteral("popProjMRU")), QString::fromLatin1(kRecentProjectsSection), true);
 }
 
+// A recent item replaces the current document or project like any other command: the
+// unsaved-changes question comes first.
 void TfrmMain::mnuOpenItemClick(const QString& path)
 {
-    if (QFileInfo::exists(path))
-        OpenDocument(path);
+    if (!QFileInfo::exists(path))
+        return;
+    m_documents->AskSaveModified();
+    m_documents->OpenDocument(path);
 }
 
 void TfrmMain::mnuProjectItemClick(const QString& path)
 {
-    if (QFileInfo::exists(path))
-        LoadProject(path);
+    if (!QFileInfo::exists(path))
+        return;
+    CheckProjectModified();
+    LoadProject(path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1096,23 +958,15 @@ void TfrmMain::btnCloseSearchClick()
 
 void TfrmMain::btnClearOutputClick()
 {
-    if (AskYesNo(m_platform.Modal, QStringLiteral("Are you sure?"), this) == mrYes)
-        lbOutput->clear();
+    m_log->btnClearOutputClick();
 }
 
 void TfrmMain::btnSaveOutputClick()
 {
-    TFileDialogOptions o;
-    o.Title = QStringLiteral("Export Output Log to...");
-    o.Filter = QStringLiteral("Plain Text Files|*.txt;*.log");
-    o.DefaultExt = QStringLiteral(".log");
-    const QString path = PromptSaveFile(m_platform.Modal, this, o);
-    if (path.isEmpty())
-        return;
-    QByteArray text;
-    for (int i = 0; i < lbOutput->count(); ++i)
-        text += lbOutput->item(i)->text().toUtf8() + "\r\n";
-    QString error;
-    if (!WriteFileSafely(path, text, &error))
-        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), error, this);
+    m_log->btnSaveOutputClick();
+}
+
+void TfrmMain::SyncBrowserToFile(const QString& path)
+{
+    deGlobalSearch->setText(QFileInfo(path).absolutePath());
 }

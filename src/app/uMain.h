@@ -3,10 +3,13 @@
 // The main window: the composition root. It builds the widgets, the actions from the command
 // table, the menus, the ribbon and the tool bars, and forwards each command to its owner.
 
+#ifndef PENWELL_APP
+#error "uMain.h belongs to the window: a subsystem gets what it needs in its constructor"
+#endif
+
 #include "CommandTable.h"
 #include "AppSettings.h"
-#include "DocumentKinds.h"
-#include "TextCodec.h"
+#include "EditorPages.h"
 #include "WordCount.h"
 
 #include <QFont>
@@ -38,8 +41,12 @@ class QWidget;
 class QsciScintilla;
 
 namespace penwell {
+class TDictionary;
+class TDocumentController;
 class TEditorPage;
+class TOutputLog;
 class TRibbon;
+class TSettingsFile;
 struct TPlatform;
 struct TMenuEntry;
 }
@@ -69,39 +76,31 @@ public:
     void mnuProjectItemClick(const QString& path);
 
     // Shared operations.
-    void AddOutputLine(const QString& line);
     void ShowTrayNotice(const QString& message);
-    void AddRecentFile(const QString& path);
-    void AddRecentProject(const QString& path);
     void GetActiveCaretPos(int& col, int& line) const;
-    penwell::TEditorPage* ActivePage() const;   // the shown page's editor, or none
-    penwell::TEditorPage* Page(int index) const;
-    int ShownPage() const;
-    void ShowPage(int index);
     qint32 CountWords();
-    void OpenDocument(const QString& path);
-    bool SaveDocument(const QString& path);
-    bool AskSaveModified();
     void LoadProject(const QString& path);
     bool CheckProjectModified();
     void SetActiveSelText(const QString& text);
-    void LoadCompressedText(const QString& path);
-    bool SaveCompressedText(const QString& path);
-    void ChooseHighlighter(const QString& path);
-    void RecallHighlighter(const QString& path);
-    void RememberHighlighter(const QString& path);
     void SyncBrowserToFile(const QString& path);
 
-    QAction* Action(const QString& name) const { return m_actions.value(name); }
+    // The subsystems.
+    penwell::TEditorPages& Pages() const { return *m_pages; }
+    penwell::TDocumentController& Documents() const { return *m_documents; }
+    penwell::TOutputLog& OutputLog() const { return *m_log; }
+    penwell::TSettingsFile& Settings() const { return *m_settings; }
+    penwell::TDictionary& Dictionary() const { return *m_dictionary; }
+
+    // A name that is not in the command table stops the program at once, so a misspelling
+    // fails every window test rather than dereferencing nothing.
+    QAction* Action(const QString& name) const;
     QMenu* Popup(const QString& name) const { return m_popups.value(name); }
     QMenu* MainMenuOf(const QString& objectName) const;
 
     // Window state (the names the rest of the system uses).
     QString FSettingsFile, FSnipsFolder, FTemplatesFolder;
-    QStringList FDictionary, FDictionarySoundex;
     QFont FEditorFont;
     penwell::TColor FEditorFontColor = 0;
-    QString FLastFile;
     bool FWordWrap = true;
     bool FAutoSaveEnabled = true;
     int FAutoSaveInterval = 5;
@@ -109,9 +108,6 @@ public:
     QString FGoalSound;
     bool FPlaySoundOnGoal = true, FShowAlertOnGoal = true, FShowNotificationOnGoal = true;
     bool FFirstShow = true;
-    bool FModified = false;
-    QString FFileName;
-    bool FRichWrenText = false;
     QString FProjectFile;
     bool FProjectModified = false;
     qint32 FWordCount = 0;
@@ -122,7 +118,6 @@ public:
     int FCurrentChapter = -1;
     bool FRichFormatting = true;
     QString FCommandLineFile;
-    penwell::TTextFormat FTextFormat;   // how the current plain document's bytes were written
 
     // Controls, named as the rest of the system names them.
     penwell::TRibbon* tbMain;
@@ -152,18 +147,6 @@ public:
     QComboBox* cboFilter;
     QTreeView* tvShell;
     QTreeView* lvFiles;
-    QStackedWidget* nbEditors;
-    QsciScintilla* memEdit;
-    QTextEdit* rtfEdit;
-    QsciScintilla* synEdit;
-    QsciScintilla* memWrenText;
-    QsciScintilla* synCode;
-    QsciScintilla* memBoiler;
-    QListWidget* lbSections;
-    QListWidget* lbBoiler;
-    QWidget* pnlBoiler;
-    QSplitter* spltBoiler;
-    QToolBar* tbFolio;
     QTabWidget* pcSearchPane;
     QLineEdit* deGlobalSearch;
     QLineEdit* txtGlobalFind;
@@ -197,22 +180,19 @@ private:
     void applySettings(const penwell::TAppSettings& s);
     penwell::TAppSettings currentSettings() const;
     void fillRecentMenu(QMenu* menu, const QString& section, bool projects);
-    void setHighlighter(int tag);
-    void newDocumentReset();
-    bool loadPlain(QsciScintilla* editor, const QString& path, bool memo);
-    bool writePlain(QsciScintilla* editor, const QString& path);
-    bool writeFile(const QString& path, const QByteArray& bytes);
-    QString promptSaveName(bool saveAs);
-    void carryTextTo(int page);
 
     penwell::TPlatform& m_platform;
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_popups;
     QHash<QString, QMenu*> m_mainMenus;
     QHash<QString, QToolBar*> m_toolBars;
-    std::array<std::unique_ptr<penwell::TEditorPage>, 6> m_pages;
+    std::unique_ptr<penwell::TSettingsFile> m_settings;
+    std::unique_ptr<penwell::TDictionary> m_dictionary;
+    std::unique_ptr<penwell::TEditorPages> m_pages;
+    std::unique_ptr<penwell::TOutputLog> m_log;
+    std::unique_ptr<penwell::TDocumentController> m_documents;
     // One per editor page, so that switching pages never recounts a whole text.
-    std::array<penwell::TLineWordCounter, 6> m_counters;
-    std::array<bool, 6> m_counted {};
+    std::array<penwell::TLineWordCounter, penwell::TEditorPages::kPageCount> m_counters;
+    std::array<bool, penwell::TEditorPages::kPageCount> m_counted {};
     bool m_closing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "uMain.h"
 
+#include "DocumentController.h"
 #include "uAsk.h"
 #include "uCalcDialogs.h"
 #include "uDesktop.h"
@@ -81,16 +82,12 @@ void TfrmMain::actSettingsFontExecute()
     applyEditorFont();
 }
 
+// Only the shown memo changes now; the others take the setting at the next start.
 void TfrmMain::actSettingsWordWrapExecute()
 {
     FWordWrap = Action(QStringLiteral("actSettingsWordWrap"))->isChecked();
-    switch (ShownPage()) {
-    case 0: ApplyWordWrap(memEdit, FWordWrap); break;
-    case 1: rtfEdit->setLineWrapMode(FWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); break;
-    case 3: ApplyWordWrap(memWrenText, FWordWrap); break;
-    case 5: ApplyWordWrap(memBoiler, FWordWrap); break;
-    default: break;
-    }
+    if (TEditorPages::IsMemoPage(m_pages->Shown()))
+        m_pages->Active()->SetWordWrap(FWordWrap);
 }
 
 void TfrmMain::actSettingsAutoSaveToggleExecute()
@@ -132,46 +129,50 @@ void TfrmMain::actWordCountSubtract1000Execute()
 
 // ---- Edit: the clipboard on the shown editor ----------------------------------------------------
 
-namespace {
-
-template <typename F>
-void onEditor(QWidget* widget, F f)
-{
-    if (auto* sci = qobject_cast<QsciScintilla*>(widget))
-        f(sci);
-    else if (auto* rich = qobject_cast<QTextEdit*>(widget))
-        f(rich);
-}
-
-} // namespace
-
 void TfrmMain::actEditCutExecute()
 {
-    if (TEditorPage* p = ActivePage())
-        onEditor(p->Widget(), [](auto* e) { e->cut(); });
+    if (TEditorPage* p = m_pages->Active())
+        p->Cut();
 }
 
 void TfrmMain::actEditCopyExecute()
 {
-    if (TEditorPage* p = ActivePage())
-        onEditor(p->Widget(), [](auto* e) { e->copy(); });
+    if (TEditorPage* p = m_pages->Active())
+        p->Copy();
 }
 
 void TfrmMain::actEditPasteExecute()
 {
-    if (TEditorPage* p = ActivePage())
-        onEditor(p->Widget(), [](auto* e) { e->paste(); });
+    if (TEditorPage* p = m_pages->Active())
+        p->Paste();
 }
 
 void TfrmMain::actSelectAllExecute()
 {
-    if (TEditorPage* p = ActivePage())
+    if (TEditorPage* p = m_pages->Active())
         p->SelectAll();
 }
 
+// ---- File commands: the document controller owns them -------------------------------------------
+
+#define PENWELL_DOCUMENT_COMMAND(name) void TfrmMain::name##Execute() { m_documents->name##Execute(); }
+PENWELL_DOCUMENT_COMMAND(actFileNewTextDocument)
+PENWELL_DOCUMENT_COMMAND(actFileNewRTFDocument)
+PENWELL_DOCUMENT_COMMAND(actFileNewPenwellDocument)
+PENWELL_DOCUMENT_COMMAND(actFileNewPenwellRichDocument)
+PENWELL_DOCUMENT_COMMAND(actFileNewCTDDocument)
+PENWELL_DOCUMENT_COMMAND(actFileNewSourceCodeDocument)
+PENWELL_DOCUMENT_COMMAND(actFileNewBoilerPlate)
+PENWELL_DOCUMENT_COMMAND(actFileOpen)
+PENWELL_DOCUMENT_COMMAND(actFileSave)
+PENWELL_DOCUMENT_COMMAND(actFileSaveAs)
+PENWELL_DOCUMENT_COMMAND(actFileExport)
+PENWELL_DOCUMENT_COMMAND(actFileProperties)
+#undef PENWELL_DOCUMENT_COMMAND
+
 // ---- Highlighter commands share one handler ----------------------------------------------------
 
-#define PENWELL_HIGHLIGHTER(name, tag) void TfrmMain::name##Execute() { setHighlighter(tag); }
+#define PENWELL_HIGHLIGHTER(name, tag) void TfrmMain::name##Execute() { m_documents->actHighlighterExecute(tag); }
 PENWELL_HIGHLIGHTER(actHighlighterClear, -1)
 PENWELL_HIGHLIGHTER(actHighCTD, 1)
 PENWELL_HIGHLIGHTER(actHighC, 2)

@@ -83,19 +83,17 @@ namespace {
 const char* const kRegistry = "ExtRegistry";
 }
 
-int RecallHighlighterTag(const QString& settingsFile, const QString& ext)
+int RecallHighlighterTag(const TBigIniFile& ini, const QString& ext)
 {
     if (ext.isEmpty())
         return -1;
-    TBigIniFile ini(settingsFile);
     return ini.ReadInteger(kRegistry, ext, -1);
 }
 
-void RegisterExtension(const QString& settingsFile, const QString& ext)
+void RegisterExtension(TBigIniFile& ini, const QString& ext)
 {
     if (ext.isEmpty())
         return;
-    TBigIniFile ini(settingsFile);
     QStringList list;
     ini.ReadList(kRegistry, list);
     const bool known = std::any_of(list.begin(), list.end(),
@@ -106,17 +104,14 @@ void RegisterExtension(const QString& settingsFile, const QString& ext)
     }
     list.sort();
     ini.WriteList(kRegistry, list);
-    ini.UpdateFile();
 }
 
-void RememberHighlighterTag(const QString& settingsFile, const QString& ext, int tag)
+void RememberHighlighterTag(TBigIniFile& ini, const QString& ext, int tag)
 {
     if (ext.isEmpty())
         return;
-    RegisterExtension(settingsFile, ext);
-    TBigIniFile ini(settingsFile);
+    RegisterExtension(ini, ext);
     ini.WriteInteger(kRegistry, ext, tag);
-    ini.UpdateFile();
 }
 
 } // namespace penwell

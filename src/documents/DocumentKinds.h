@@ -7,6 +7,8 @@
 
 namespace penwell {
 
+class TBigIniFile;
+
 enum class TDocumentKind {
     dkPlainText, dkRichText, dkSectioned, dkWrenText, dkSourceCode,
     dkCompressedText, dkBoilerplate, dkTemplate, dkOther
@@ -38,8 +40,8 @@ int HighlighterTagForExtension(const QString& ext);
 
 // The highlighter memory ("ExtRegistry" of the settings file). An empty extension is never
 // remembered: as a key it would erase the section.
-int RecallHighlighterTag(const QString& settingsFile, const QString& ext);   // -1: none
-void RegisterExtension(const QString& settingsFile, const QString& ext);
-void RememberHighlighterTag(const QString& settingsFile, const QString& ext, int tag);
+int RecallHighlighterTag(const TBigIniFile& settings, const QString& ext);   // -1: none
+void RegisterExtension(TBigIniFile& settings, const QString& ext);
+void RememberHighlighterTag(TBigIniFile& settings, const QString& ext, int tag);
 
 } // namespace penwell

@@ -32,21 +32,18 @@ bool isFile(const QString& path)
 
 } // namespace
 
-QStringList ReadRecent(const QString& settingsFile, const QString& section)
+QStringList ReadRecent(const TBigIniFile& ini, const QString& section)
 {
-    TBigIniFile ini(settingsFile);
     QStringList list;
     ini.ReadList(section, list);
     return list;
 }
 
-void AddRecent(const QString& settingsFile, const QString& section, const QString& path)
+void AddRecent(TBigIniFile& ini, const QString& section, const QString& path)
 {
-    TBigIniFile ini(settingsFile);
     QStringList list;
     ini.ReadList(section, list);
     ini.WriteList(section, WithRecent(list, path, &isFile));
-    ini.UpdateFile();
 }
 
 } // namespace penwell

@@ -8,11 +8,15 @@
 
 namespace penwell {
 
+class TBigIniFile;
+
 inline constexpr int kRecentLimit = 30;
+inline const char* const kRecentFilesSection = "Penwell_MRU";
+inline const char* const kRecentProjectsSection = "Penwell_Proj_MRU";
 
 // Moves (or inserts) the path to the top, drops vanished files, keeps at most kRecentLimit.
-void AddRecent(const QString& settingsFile, const QString& section, const QString& path);
-QStringList ReadRecent(const QString& settingsFile, const QString& section);
+void AddRecent(TBigIniFile& ini, const QString& section, const QString& path);
+QStringList ReadRecent(const TBigIniFile& ini, const QString& section);
 
 // The list rules on their own: exists() says whether a path names a file now.
 QStringList WithRecent(QStringList list, const QString& path, bool (*exists)(const QString&));

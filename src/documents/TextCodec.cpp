@@ -206,7 +206,98 @@ bool fitsLatin1(const QString& text)
     return true;
 }
 
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// RFC 3629 UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const unsigned char* p, const unsigned char* end)
+{
+    while (p < end) {
+        // Eight bytes of plain ASCII at a time.
+        while (end - p >= 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, p, 8);
+            if (chunk & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        qsizetype n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;   // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= n || p[1] < lo || p[1] > hi)
+            return false;
+        for (qsizetype i = 2; i <= n; ++i)
+            if (!isContinuation(p[i]))
+                return false;
+        p += n + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<TTextFormat> DetectUtf8Format(QByteArrayView bytes)
+{
+    TTextFormat format;
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) {
+        format.Bom = true;
+        bytes = bytes.sliced(3);
+    }
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!isValidUtf8(begin, begin + bytes.size()))
+        return std::nullopt;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    if (!std::memchr(p, '\r', size_t(bytes.size())))
+        return format;   // LF or no break at all
+    qsizetype lf = 0, crlf = 0, cr = 0;
+    QByteArray kinds;
+    TBreakScanner<char> scanner(p, end);
+    for (const char* at = scanner.Next(p); at != end; at = scanner.Next(at + 1)) {
+        if (*at == '\n') {
+            ++lf;
+            kinds += kLf;
+        } else if (at + 1 != end && at[1] == '\n') {
+            ++at;
+            ++crlf;
+            kinds += kCrLf;
+        } else {
+            ++cr;
+            kinds += kCr;
+        }
+    }
+    // The same choice as for decoded text: ties go to CR LF, then LF.
+    if (crlf >= lf && crlf >= cr)
+        format.LineEnd = TLineEnd::CRLF;
+    else if (lf >= cr)
+        format.LineEnd = TLineEnd::LF;
+    else
+        format.LineEnd = TLineEnd::CR;
+    if ((lf > 0) + (crlf > 0) + (cr > 0) > 1)
+        format.MixedLineEnds = std::move(kinds);
+    return format;
+}
 
 TDecodedText DecodeText(const QByteArray& bytes)
 {

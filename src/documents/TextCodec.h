@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace penwell {
 
 enum class TLineEnd { LF, CRLF, CR };
@@ -32,6 +34,10 @@ struct TDecodedText {
 };
 
 TDecodedText DecodeText(const QByteArray& bytes);
+
+// For valid UTF-8 (a byte-order mark allowed): the format DecodeText would find, without
+// decoding the text, so that the bytes can go to an editor as they are. None otherwise.
+std::optional<TTextFormat> DetectUtf8Format(QByteArrayView bytes);
 
 // Any of "\n", "\r\n" or "\r" in `text` counts as one line break. A character that
 // ISO-8859-1 cannot hold switches that document to UTF-8 rather than lose it (and an

@@ -213,10 +213,12 @@ void tst_AppLogic::recentListInSettingsFile()
     const QString cfg = dir.filePath("Wren.cfg");
     const QString doc = dir.filePath("a.txt");
     testfiles::write(doc, "x");
-    AddRecent(cfg, "Penwell_MRU", doc);
-    AddRecent(cfg, "Penwell_MRU", doc);
-    AddRecent(cfg, "Penwell_MRU", dir.filePath("missing.txt"));
-    QCOMPARE(ReadRecent(cfg, "Penwell_MRU"), QStringList{doc});
+    for (const QString& path : {doc, doc, dir.filePath("missing.txt")}) {
+        TBigIniFile ini(cfg);
+        AddRecent(ini, "Penwell_MRU", path);
+        ini.UpdateFile();
+    }
+    QCOMPARE(ReadRecent(TBigIniFile(cfg), "Penwell_MRU"), QStringList{doc});
     QVERIFY(testfiles::read(cfg).contains("[Penwell_MRU]\r\nCount=1\r\n1=" + doc.toUtf8() + "\r\n"));
 }
 

@@ -1,9 +1,9 @@
 // The real main window, headless, with every dialog answered through the modal seam.
 
-#include "uMain.h"
-#include "FakeDesktop.h"
-#include "TestFiles.h"
-#include "uAsk.h"
+#include "WindowFixture.h"
+#include "Dictionary.h"
+#include "DocumentController.h"
+#include "OutputLog.h"
 #include "uCalcDialogs.h"
 #include "uEditorPage.h"
 #include "uRibbon.h"
@@ -31,30 +31,19 @@ using namespace penwell;
 class tst_Main : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFakeDesktop> m_desk;
-    std::unique_ptr<TfrmMain> m_win;
+    std::unique_ptr<TWindowFixture> m_fx;
     QString m_dict;
 
-    QString cfgPath() const { return m_home->filePath("Wren/Wren.cfg"); }
     void writeCfg(const QByteArray& body)
     {
-        QDir().mkpath(m_home->filePath("Wren"));
-        testfiles::write(cfgPath(), "[Penwell]\r\n" + body);
+        QDir().mkpath(m_fx->Home.filePath("Wren"));
+        testfiles::write(m_fx->CfgPath(), "[Penwell]\r\n" + body);
     }
-    TfrmMain& start(const QStringList& args = {}, bool show = true)
-    {
-        m_win = std::make_unique<TfrmMain>(m_desk->Platform, args);
-        if (show) {
-            m_win->show();
-            QApplication::setActiveWindow(m_win.get());
-        }
-        return *m_win;
-    }
+    TfrmMain& start(const QStringList& args = {}, bool show = true) { return m_fx->Start(args, show); }
     QByteArray closeAndReadCfg()
     {
-        m_win->close();
-        return testfiles::read(cfgPath());
+        m_fx->Win->close();
+        return testfiles::read(m_fx->CfgPath());
     }
 
 private slots:
@@ -84,28 +73,21 @@ void tst_Main::initTestCase()
 
 void tst_Main::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
-    m_desk = std::make_unique<TFakeDesktop>();
+    m_fx = std::make_unique<TWindowFixture>();
     QVERIFY(testfiles::write(m_dict, "zebra\nApple\nmango\r\nbanana\n"));
 }
 
 void tst_Main::cleanup()
 {
-    if (m_win) {
-        m_win->FModified = false;   // the save question on close has tests of its own
-        m_win->close();
-        m_win.reset();
-    }
-    QVERIFY2(m_desk->Modal.Unexpected.isEmpty(),
-             qPrintable("unexpected dialog: " + m_desk->Modal.Unexpected.value(0).Text));
+    m_fx->Finish();
+    m_fx.reset();
     QFile::remove(m_dict);
 }
 
 void tst_Main::firstRunDefaults()
 {
     TfrmMain& w = start();
-    QVERIFY(m_desk->Modal.Shown.isEmpty());
+    QVERIFY(m_fx->Desk->Modal.Shown.isEmpty());
     QVERIFY(w.isMaximized());
     QVERIFY(w.FWordWrap);
     QVERIFY(w.Action("actSettingsWordWrap")->isChecked());
@@ -116,10 +98,10 @@ void tst_Main::firstRunDefaults()
     QCOMPARE(w.FEditorFont.family(), QString("Courier New"));
     QCOMPARE(w.FEditorFont.pointSize(), 10);
     QCOMPARE(w.FEditorFontColor, TColor(0));
-    QCOMPARE(w.ShownPage(), 0);
-    QVERIFY(w.FFileName.isEmpty());
+    QCOMPARE(int(w.Pages().Shown()), 0);
+    QVERIFY(w.Documents().FFileName.isEmpty());
     for (const char* folder : {"Wren", "Penwell/Snips", "Penwell/Templates"})
-        QVERIFY(QDir(m_home->filePath(folder)).exists());
+        QVERIFY(QDir(m_fx->Home.filePath(folder)).exists());
 
     const QByteArray cfg = closeAndReadCfg();
     QVERIFY2(cfg.startsWith("[Penwell]\r\nGoalSound="), cfg.constData());
@@ -161,37 +143,37 @@ void tst_Main::closingMinimisedWritesNoSize()
 
 void tst_Main::lastFileQuestion()
 {
-    const QString last = m_home->filePath("chapter one.txt");
+    const QString last = m_fx->Home.filePath("chapter one.txt");
     testfiles::write(last, "text");
     writeCfg("LastFile=" + last.toUtf8() + "\r\n");
-    m_desk->Modal.Then(TScriptedModal::No());
+    m_fx->Desk->Modal.Then(TScriptedModal::No());
     TfrmMain& w = start();
-    QCOMPARE(m_desk->Modal.Shown.size(), 1);
-    QCOMPARE(m_desk->Modal.Shown[0].Kind, QString("frmAsk"));
-    QCOMPARE(m_desk->Modal.Shown[0].Text, QString("Open last opened file?\n\rchapter one.txt"));
-    QCOMPARE(w.ShownPage(), 0);
-    QVERIFY(w.FFileName.isEmpty());
-    m_win.reset();
+    QCOMPARE(m_fx->Desk->Modal.Shown.size(), 1);
+    QCOMPARE(m_fx->Desk->Modal.Shown[0].Kind, QString("frmAsk"));
+    QCOMPARE(m_fx->Desk->Modal.Shown[0].Text, QString("Open last opened file?\n\rchapter one.txt"));
+    QCOMPARE(int(w.Pages().Shown()), 0);
+    QVERIFY(w.Documents().FFileName.isEmpty());
+    m_fx->Win.reset();
 
     // A last file that vanished is not offered.
     QFile::remove(last);
-    m_desk->Modal.Shown.clear();
+    m_fx->Desk->Modal.Shown.clear();
     start();
-    QVERIFY(m_desk->Modal.Shown.isEmpty());
+    QVERIFY(m_fx->Desk->Modal.Shown.isEmpty());
 }
 
 void tst_Main::commandLineArgument()
 {
     TfrmMain& w = start({"/nowhere/Book.FOLIO"});
-    QVERIFY(w.FLastFile.isEmpty());   // a project, not a document
-    QVERIFY(m_desk->Modal.Shown.isEmpty());
-    m_win.reset();
-    const QString doc = m_home->filePath("notes.txt");
+    QVERIFY(w.Documents().FLastFile.isEmpty());   // a project, not a document
+    QVERIFY(m_fx->Desk->Modal.Shown.isEmpty());
+    m_fx->Win.reset();
+    const QString doc = m_fx->Home.filePath("notes.txt");
     testfiles::write(doc, "a note\n");
     TfrmMain& w2 = start({doc});
-    QCOMPARE(w2.FLastFile, doc);
-    QCOMPARE(w2.FFileName, doc);
-    QCOMPARE(w2.Page(0)->Text(), QString("a note\n"));
+    QCOMPARE(w2.Documents().FLastFile, doc);
+    QCOMPARE(w2.Documents().FFileName, doc);
+    QCOMPARE(w2.Pages().Editor(TEditorPages::Page(0)).Text(), QString("a note\n"));
     QVERIFY(closeAndReadCfg().contains("LastFile=" + doc.toUtf8() + "\r\n"));
 }
 
@@ -199,20 +181,19 @@ void tst_Main::dictionary()
 {
     {
         TfrmMain& w = start({}, false);
-        QCOMPARE(w.FDictionary, (QStringList{"Apple", "banana", "mango", "zebra"}));
-        QCOMPARE(w.FDictionarySoundex, (QStringList{"A140", "B550", "M520", "Z160"}));
+        QCOMPARE(w.Dictionary().FDictionary(), (QStringList{"Apple", "banana", "mango", "zebra"}));
+        QCOMPARE(w.Dictionary().FDictionarySoundex(), (QStringList{"A140", "B550", "M520", "Z160"}));
         QVERIFY(w.Action("actSelectionCheckWord")->isEnabled());
     }
-    m_win.reset();
+    m_fx->Win.reset();
     QFile::remove(m_dict);
-    m_desk->Modal.Then(TScriptedModal::Ok());
     TfrmMain& w = start({}, false);
-    QCOMPARE(m_desk->Modal.Shown.size(), 1);
-    QCOMPARE(m_desk->Modal.Shown[0].Kind, QString("frmDLGWarning"));
-    QCOMPARE(m_desk->Modal.Shown[0].Title, QString("Penwell"));
-    QCOMPARE(m_desk->Modal.Shown[0].Text, QString("Dictionary Missing"));
+    QCOMPARE(m_fx->Desk->Modal.Shown.size(), 1);
+    QCOMPARE(m_fx->Desk->Modal.Shown[0].Kind, QString("frmDLGWarning"));
+    QCOMPARE(m_fx->Desk->Modal.Shown[0].Title, QString("Penwell"));
+    QCOMPARE(m_fx->Desk->Modal.Shown[0].Text, QString("Dictionary Missing"));
     QVERIFY(!w.Action("actSelectionCheckWord")->isEnabled());
-    QVERIFY(w.FDictionary.isEmpty());
+    QVERIFY(w.Dictionary().FDictionary().isEmpty());
 }
 
 void tst_Main::typingShowsModifiedAndCount()
@@ -222,10 +203,10 @@ void tst_Main::typingShowsModifiedAndCount()
     QCOMPARE(w.windowTitle(), QString("Penwell :: (Untitled)"));
     QCOMPARE(w.sbarPanels[3]->text(), QString());
     QCOMPARE(w.sbarPanels[5]->text(), QString("No Goal Set"));
-    w.memEdit->setFocus();
-    QTest::keyClicks(w.memEdit, "Hello, world! (again)");
-    QTest::keyClick(w.memEdit, Qt::Key_Return);
-    QTest::keyClicks(w.memEdit, "well-known");
+    w.Pages().memEdit->setFocus();
+    QTest::keyClicks(w.Pages().memEdit, "Hello, world! (again)");
+    QTest::keyClick(w.Pages().memEdit, Qt::Key_Return);
+    QTest::keyClicks(w.Pages().memEdit, "well-known");
 
     w.tmrUpdateTimer();
     QCOMPARE(w.windowTitle(), QString("Penwell :: (Untitled) - Modified"));
@@ -237,14 +218,14 @@ void tst_Main::typingShowsModifiedAndCount()
 
     // Goal alerts: once, with all three signals.
     w.FWordGoal = 5;
-    QTest::keyClicks(w.memEdit, " five");
-    m_desk->Modal.Then(TScriptedModal::Ok());
+    QTest::keyClicks(w.Pages().memEdit, " five");
+    m_fx->Desk->Modal.Then(TScriptedModal::Ok());
     w.tmrUpdateTimer();
-    QCOMPARE(m_desk->Tray.Notices.size(), 1);
-    QCOMPARE(m_desk->Tray.Notices[0].second, QString("You have reached your goal!"));
-    QCOMPARE(m_desk->Modal.Shown.last().Text, QString("You have reached your goal!"));
+    QCOMPARE(m_fx->Desk->Tray.Notices.size(), 1);
+    QCOMPARE(m_fx->Desk->Tray.Notices[0].second, QString("You have reached your goal!"));
+    QCOMPARE(m_fx->Desk->Modal.Shown.last().Text, QString("You have reached your goal!"));
     w.tmrUpdateTimer();
-    QCOMPARE(m_desk->Tray.Notices.size(), 1);
+    QCOMPARE(m_fx->Desk->Tray.Notices.size(), 1);
     QCOMPARE(w.sbarPanels[6]->text(), QString("Left : 0"));
 }
 
@@ -290,7 +271,7 @@ void tst_Main::paneCommandsAndCloseButtons()
 void tst_Main::autoSaveCommands()
 {
     TfrmMain& w = start();
-    m_desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
+    m_fx->Desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
         auto& g = static_cast<TfrmDLGGoto&>(d);
         QCOMPARE(g.windowTitle(), QString("Auto Save Interval"));
         QCOMPARE(g.lblLine->text(), QString("Interval (Mins) : "));
@@ -304,7 +285,7 @@ void tst_Main::autoSaveCommands()
     w.Action("actSettingsAutoSaveInterval")->trigger();
     QCOMPARE(w.FAutoSaveInterval, 12);
     QCOMPARE(w.tmrAutoSave->interval(), 12 * 60000);
-    m_desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) { static_cast<TfrmDLGGoto&>(d).seLine->setValue(30); },
+    m_fx->Desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) { static_cast<TfrmDLGGoto&>(d).seLine->setValue(30); },
                                             QDialog::Rejected));
     w.Action("actSettingsAutoSaveInterval")->trigger();
     QCOMPARE(w.FAutoSaveInterval, 12);
@@ -312,15 +293,15 @@ void tst_Main::autoSaveCommands()
     w.Action("actSettingsAutoSaveToggle")->trigger();
     QVERIFY(!w.FAutoSaveEnabled);
     QVERIFY(!w.tmrAutoSave->isActive());
-    QCOMPARE(m_desk->Tray.Notices.last().second, QString("Auto Save Disabled"));
+    QCOMPARE(m_fx->Desk->Tray.Notices.last().second, QString("Auto Save Disabled"));
     w.Action("actSettingsAutoSaveToggle")->trigger();
     QVERIFY(w.tmrAutoSave->isActive());
-    QCOMPARE(m_desk->Tray.Notices.last().second, QString("Auto Save Enabled"));
+    QCOMPARE(m_fx->Desk->Tray.Notices.last().second, QString("Auto Save Enabled"));
 
     // An untitled document is never auto-saved.
-    const int notices = int(m_desk->Tray.Notices.size());
+    const int notices = int(m_fx->Desk->Tray.Notices.size());
     w.tmrAutoSaveTimer();
-    QCOMPARE(int(m_desk->Tray.Notices.size()), notices);
+    QCOMPARE(int(m_fx->Desk->Tray.Notices.size()), notices);
     QVERIFY(closeAndReadCfg().contains("AutoSaveEnabled=1\r\nBoilerWidth=225\r\nAutoSaveInterval=12\r\n"));
 }
 
@@ -338,15 +319,15 @@ void tst_Main::everyShortcutReachesItsAction()
             continue;
         // Answer whatever the command opens.
         for (int i = 0; i < 3; ++i)
-            m_desk->Modal.Then(TScriptedModal::Cancel());
-        w.memEdit->setFocus();
+            m_fx->Desk->Modal.Then(TScriptedModal::Cancel());
+        w.Pages().memEdit->setFocus();
         QSignalSpy spy(a, &QAction::triggered);
         QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &w, keys);
         QVERIFY2(spy.count() == 1, qPrintable(a->objectName() + " " + keys.toString()));
         ++checked;
-        m_desk->Modal.ClearScript();
-        if (w.ShownPage() != 0)
-            w.ShowPage(0);
+        m_fx->Desk->Modal.ClearScript();
+        if (int(w.Pages().Shown()) != 0)
+            w.Pages().Show(TEditorPages::Page(0));
         if (!w.isVisible())
             w.show();
     }
@@ -356,20 +337,20 @@ void tst_Main::everyShortcutReachesItsAction()
 void tst_Main::outputLog()
 {
     TfrmMain& w = start();
-    w.AddOutputLine("first - Loaded!");
-    w.AddOutputLine("second - Saved!");
+    w.OutputLog().AddOutputLine("first - Loaded!");
+    w.OutputLog().AddOutputLine("second - Saved!");
     QCOMPARE(w.lbOutput->count(), 2);
     QVERIFY(w.lbOutput->item(0)->text().endsWith("second - Saved!"));
 
     for (auto answer : {TScriptedModal::No(), TScriptedModal::CloseBox()}) {
-        m_desk->Modal.Then(answer);
+        m_fx->Desk->Modal.Then(answer);
         w.btnClearOutputClick();
         QCOMPARE(w.lbOutput->count(), 2);
     }
-    QCOMPARE(m_desk->Modal.Shown.last().Text, QString("Are you sure?"));
+    QCOMPARE(m_fx->Desk->Modal.Shown.last().Text, QString("Are you sure?"));
 
-    const QString target = m_home->filePath("log");
-    m_desk->Modal.Then(TScriptedModal::Fill([&](QDialog& d) {
+    const QString target = m_fx->Home.filePath("log");
+    m_fx->Desk->Modal.Then(TScriptedModal::Fill([&](QDialog& d) {
         QCOMPARE(d.windowTitle(), QString("Export Output Log to..."));
         qobject_cast<QFileDialog*>(&d)->selectFile(target);
     }));
@@ -380,7 +361,7 @@ void tst_Main::outputLog()
     QVERIFY(lines[0].endsWith("second - Saved!\r"));
     QVERIFY(lines[1].endsWith("first - Loaded!\r"));
 
-    m_desk->Modal.Then(TScriptedModal::Yes());
+    m_fx->Desk->Modal.Then(TScriptedModal::Yes());
     w.btnClearOutputClick();
     QCOMPARE(w.lbOutput->count(), 0);
 }
@@ -389,21 +370,21 @@ void tst_Main::calculatorAndWordWrap()
 {
     TfrmMain& w = start();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    m_desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
+    m_fx->Desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
         auto& calc = static_cast<TfrmDLGCalculator&>(d);
         for (const char* key : {"1", "/", "2"})
             calc.Press(key);
     }));
     w.Action("actToolsCalculator")->trigger();
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(w.Page(0)->Text(), QString("0,5"));
+    QCOMPARE(w.Pages().Editor(TEditorPages::Page(0)).Text(), QString("0,5"));
 
     // Word wrap switches the shown memo only.
-    QCOMPARE(w.memEdit->wrapMode(), QsciScintilla::WrapWord);
+    QCOMPARE(w.Pages().memEdit->wrapMode(), QsciScintilla::WrapWord);
     w.Action("actSettingsWordWrap")->trigger();
     QVERIFY(!w.FWordWrap);
-    QCOMPARE(w.memEdit->wrapMode(), QsciScintilla::WrapNone);
-    QCOMPARE(w.memWrenText->wrapMode(), QsciScintilla::WrapWord);
+    QCOMPARE(w.Pages().memEdit->wrapMode(), QsciScintilla::WrapNone);
+    QCOMPARE(w.Pages().memWrenText->wrapMode(), QsciScintilla::WrapWord);
 }
 
 void tst_Main::menusFollowTheDocument()
@@ -411,16 +392,16 @@ void tst_Main::menusFollowTheDocument()
     TfrmMain& w = start();
     QMenu* ctd = w.MainMenuOf("mnuCTD");
     QMenu* highlighter = w.MainMenuOf("mnuHighlighter");
-    w.FFileName = "/d/NOTES.CTD";
+    w.Documents().FFileName = "/d/NOTES.CTD";
     w.tmrUpdateTimer();
     QVERIFY(ctd->menuAction()->isVisible());
     QVERIFY(!highlighter->menuAction()->isVisible());
     QVERIFY(w.Action("actFolioTitle")->isEnabled());
-    w.FFileName.clear();    // untitled: the menus keep their state
+    w.Documents().FFileName.clear();    // untitled: the menus keep their state
     w.tmrUpdateTimer();
     QVERIFY(ctd->menuAction()->isVisible());
-    w.ShowPage(4);
-    w.FFileName = "/d/a.txt";
+    w.Pages().Show(TEditorPages::Page(4));
+    w.Documents().FFileName = "/d/a.txt";
     w.tmrUpdateTimer();
     QVERIFY(highlighter->menuAction()->isVisible());
     QVERIFY(!ctd->menuAction()->isVisible());

@@ -84,17 +84,21 @@ void tst_DocumentKinds::highlighterMemory()
     QTemporaryDir dir;
     const QString cfg = dir.filePath("Wren.cfg");
     testfiles::write(cfg, "[Penwell]\r\nWordWrap=1\r\n");
-    QCOMPARE(RecallHighlighterTag(cfg, ".log"), -1);
-    RegisterExtension(cfg, ".log");
-    RegisterExtension(cfg, ".btnp");
-    RegisterExtension(cfg, ".log");
-    RememberHighlighterTag(cfg, ".btnp", 9);
-    QCOMPARE(RecallHighlighterTag(cfg, ".btnp"), 9);
-    QCOMPARE(RecallHighlighterTag(cfg, ".log"), -1);
-    // An empty extension is never a key: the memory of the others survives.
-    RegisterExtension(cfg, "");
-    RememberHighlighterTag(cfg, "", 5);
-    QCOMPARE(RecallHighlighterTag(cfg, ".btnp"), 9);
+    {
+        TBigIniFile mem(cfg);
+        QCOMPARE(RecallHighlighterTag(mem, ".log"), -1);
+        RegisterExtension(mem, ".log");
+        RegisterExtension(mem, ".btnp");
+        RegisterExtension(mem, ".log");
+        RememberHighlighterTag(mem, ".btnp", 9);
+        QCOMPARE(RecallHighlighterTag(mem, ".btnp"), 9);
+        QCOMPARE(RecallHighlighterTag(mem, ".log"), -1);
+        // An empty extension is never a key: the memory of the others survives.
+        RegisterExtension(mem, "");
+        RememberHighlighterTag(mem, "", 5);
+        QCOMPARE(RecallHighlighterTag(mem, ".btnp"), 9);
+        mem.UpdateFile();
+    }
     TBigIniFile ini(cfg);
     QStringList list;
     ini.ReadList("ExtRegistry", list);

@@ -1,9 +1,9 @@
 // Documents through the real window: every kind opens on its page and saves back unchanged.
 
-#include "uMain.h"
-#include "FakeDesktop.h"
-#include "TestFiles.h"
+#include "WindowFixture.h"
+#include "DocumentController.h"
 #include "Highlighters.h"
+#include "OutputLog.h"
 #include "uBigIni.h"
 #include "uCompression.h"
 #include "uEditorPage.h"
@@ -27,18 +27,16 @@ using namespace penwell;
 class tst_FileCommands : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFakeDesktop> m_desk;
-    std::unique_ptr<TfrmMain> m_win;
+    std::unique_ptr<TWindowFixture> m_fx;
 
-    QString file(const QString& name, const QByteArray& bytes)
-    {
-        const QString p = m_home->filePath(name);
-        testfiles::write(p, bytes);
-        return p;
-    }
-    TfrmMain& w() { return *m_win; }
-    int tag() { return HighlighterTag(m_win->synCode); }
+    QString file(const QString& name, const QByteArray& bytes) { return m_fx->File(name, bytes); }
+    QString home(const QString& name) const { return m_fx->Home.filePath(name); }
+    TfrmMain& w() { return *m_fx->Win; }
+    TDocumentController& doc() { return m_fx->Win->Documents(); }
+    TEditorPage& ed(int page) { return w().Pages().Editor(TEditorPages::Page(page)); }
+    int shown() { return int(w().Pages().Shown()); }
+    TScriptedModal& modal() { return m_fx->Modal(); }
+    int tag() { return HighlighterTag(w().Pages().synCode); }
 
 private slots:
     void init();
@@ -63,22 +61,15 @@ private slots:
 
 void tst_FileCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", m_home->path().toUtf8());
-    m_desk = std::make_unique<TFakeDesktop>();
-    m_desk->Modal.Then(TScriptedModal::Ok());   // the dictionary is not beside the test program
-    m_win = std::make_unique<TfrmMain>(m_desk->Platform, QStringList{});
-    m_win->show();
-    m_desk->Modal.Shown.clear();
+    m_fx = std::make_unique<TWindowFixture>();
+    m_fx->Start();
+    modal().Shown.clear();
 }
 
 void tst_FileCommands::cleanup()
 {
-    m_win->FModified = false;
-    m_win->close();
-    m_win.reset();
-    QVERIFY2(m_desk->Modal.Unexpected.isEmpty(),
-             qPrintable("unexpected dialog: " + m_desk->Modal.Unexpected.value(0).Text));
+    m_fx->Finish();
+    m_fx.reset();
 }
 
 void tst_FileCommands::kindsOpenOnTheirPages_data()
@@ -102,21 +93,21 @@ void tst_FileCommands::kindsOpenOnTheirPages()
     QFETCH(int, page);
     QFETCH(int, highlighter);
     const QString p = file(name, "first line\nsecond line\n");
-    w().OpenDocument(p);
-    QCOMPARE(w().ShownPage(), page);
-    QCOMPARE(w().FFileName, p);
-    QCOMPARE(w().FLastFile, p);
-    QVERIFY(!w().FModified);
-    QCOMPARE(w().Page(page)->Text(), QString("first line\nsecond line\n"));
+    doc().OpenDocument(p);
+    QCOMPARE(shown(), page);
+    QCOMPARE(doc().FFileName, p);
+    QCOMPARE(doc().FLastFile, p);
+    QVERIFY(!doc().FModified);
+    QCOMPARE(ed(page).Text(), QString("first line\nsecond line\n"));
     if (page == 4)
         QCOMPARE(tag(), highlighter);
     // Edit and save back through the command.
-    w().Page(page)->SetSelStart(0);
-    w().Page(page)->SetSelText("new ");
+    ed(page).SetSelStart(0);
+    ed(page).SetSelText("new ");
     w().tmrUpdateTimer();
-    QVERIFY(w().FModified);
+    QVERIFY(doc().FModified);
     w().Action("actFileSave")->trigger();
-    QVERIFY(!w().FModified);
+    QVERIFY(!doc().FModified);
     QCOMPARE(testfiles::read(p), QByteArray("new first line\nsecond line\n"));
 }
 
@@ -136,31 +127,31 @@ void tst_FileCommands::bytesSurviveOpenAndSave()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString p = file(name, bytes);
-    w().OpenDocument(p);
-    QVERIFY(w().SaveDocument(p));
+    doc().OpenDocument(p);
+    QVERIFY(doc().SaveDocument(p));
     QCOMPARE(testfiles::read(p), bytes);
 }
 
 void tst_FileCommands::highlighterMemory()
 {
     const QString buttons = file("buttons.btnp", "x = 1\n");
-    w().OpenDocument(buttons);
+    doc().OpenDocument(buttons);
     QCOMPARE(tag(), 0);
     w().Action("actHighCPP")->trigger();
     QCOMPARE(tag(), 9);
     w().Action("actFileNewTextDocument")->trigger();
-    w().OpenDocument(buttons);
+    doc().OpenDocument(buttons);
     QCOMPARE(tag(), 9);
 
     // Clear removes the highlighter but keeps the memory.
     w().Action("actHighlighterClear")->trigger();
     QCOMPARE(tag(), 0);
-    w().OpenDocument(buttons);
+    doc().OpenDocument(buttons);
     QCOMPARE(tag(), 9);
 
     // A never-seen extension is registered, sorted, with -1.
-    w().OpenDocument(file("trace.log", "log\n"));
-    w().OpenDocument(file("data.aaa", "a\n"));
+    doc().OpenDocument(file("trace.log", "log\n"));
+    doc().OpenDocument(file("data.aaa", "a\n"));
     TBigIniFile ini(w().FSettingsFile);
     QStringList list;
     ini.ReadList("ExtRegistry", list);
@@ -172,54 +163,54 @@ void tst_FileCommands::highlighterMemory()
 void tst_FileCommands::missingFileChangesNothing()
 {
     const QString p = file("kept.txt", "kept\n");
-    w().OpenDocument(p);
+    doc().OpenDocument(p);
     const QByteArray mru = testfiles::read(w().FSettingsFile);
-    m_desk->Modal.Then(TScriptedModal::Ok());
-    w().OpenDocument(m_home->filePath("gone.txt"));
-    QCOMPARE(m_desk->Modal.Shown.last().Text, "That file doesn't exist!\n\r" + m_home->filePath("gone.txt"));
-    QCOMPARE(w().FFileName, p);
-    QCOMPARE(w().Page(0)->Text(), QString("kept\n"));
+    modal().Then(TScriptedModal::Ok());
+    doc().OpenDocument(home("gone.txt"));
+    QCOMPARE(modal().Shown.last().Text, "That file doesn't exist!\n\r" + home("gone.txt"));
+    QCOMPARE(doc().FFileName, p);
+    QCOMPARE(ed(0).Text(), QString("kept\n"));
     QCOMPARE(testfiles::read(w().FSettingsFile), mru);
 }
 
 void tst_FileCommands::unbuiltFormatsAreNeverOverwritten()
 {
     const QString text = file("a.txt", "mine\n");
-    w().OpenDocument(text);
+    doc().OpenDocument(text);
     for (const char* name : {"b.wrenTXT", "c.ctd", "d.wgBoiler"}) {
         const QString p = file(name, "[header]\r\nTitle=x\r\n");
-        m_desk->Modal.Then(TScriptedModal::Ok());
-        w().OpenDocument(p);
-        QCOMPARE(w().FFileName, text);
-        QCOMPARE(w().ShownPage(), 0);
-        m_desk->Modal.Then(TScriptedModal::Ok());
-        QVERIFY(!w().SaveDocument(p));
+        modal().Then(TScriptedModal::Ok());
+        doc().OpenDocument(p);
+        QCOMPARE(doc().FFileName, text);
+        QCOMPARE(shown(), 0);
+        modal().Then(TScriptedModal::Ok());
+        QVERIFY(!doc().SaveDocument(p));
         QCOMPARE(testfiles::read(p), QByteArray("[header]\r\nTitle=x\r\n"));
     }
 }
 
 void tst_FileCommands::savingUnderAnotherKindKeepsTheText()
 {
-    w().Page(0)->SetText("typed on the plain page\n");
-    const QString ini = m_home->filePath("settings.ini");
-    QVERIFY(w().SaveDocument(ini));
+    ed(0).SetText("typed on the plain page\n");
+    const QString ini = home("settings.ini");
+    QVERIFY(doc().SaveDocument(ini));
     QCOMPARE(testfiles::read(ini), QByteArray("typed on the plain page\n"));
-    QCOMPARE(w().ShownPage(), 4);
+    QCOMPARE(shown(), 4);
     QCOMPARE(tag(), 10);
-    QCOMPARE(w().FFileName, ini);
+    QCOMPARE(doc().FFileName, ini);
 }
 
 void tst_FileCommands::logAndTrayTexts()
 {
     const QString p = file("a.txt", "text\n");
-    w().OpenDocument(p);
+    doc().OpenDocument(p);
     QVERIFY(w().lbOutput->item(0)->text().endsWith(" : a.txt - Loaded!"));
-    QCOMPARE(m_desk->Tray.Notices.last(), qMakePair(QString("Penwell"), QString("a.txt\nLoaded!")));
-    const int notices = int(m_desk->Tray.Notices.size());
-    w().SaveDocument(p);
+    QCOMPARE(m_fx->Desk->Tray.Notices.last(), qMakePair(QString("Penwell"), QString("a.txt\nLoaded!")));
+    const int notices = int(m_fx->Desk->Tray.Notices.size());
+    doc().SaveDocument(p);
     QVERIFY(w().lbOutput->item(0)->text().endsWith(" : a.txt - Saved!"));
-    QCOMPARE(int(m_desk->Tray.Notices.size()), notices);
-    QCOMPARE(w().deGlobalSearch->text(), m_home->path());
+    QCOMPARE(int(m_fx->Desk->Tray.Notices.size()), notices);
+    QCOMPARE(w().deGlobalSearch->text(), m_fx->Home.path());
 }
 
 void tst_FileCommands::saveDialogsByPage()
@@ -231,7 +222,7 @@ void tst_FileCommands::saveDialogsByPage()
         seen.append({fd->windowTitle(), fd->nameFilters()});
     };
     for (int i = 0; i < 5; ++i)
-        m_desk->Modal.Then(TScriptedModal::Fill(record, QDialog::Rejected));
+        modal().Then(TScriptedModal::Fill(record, QDialog::Rejected));
     w().Action("actFileSave")->trigger();                 // untitled plain text
     w().Action("actFileSaveAs")->trigger();
     w().Action("actFileNewRTFDocument")->trigger();
@@ -243,56 +234,56 @@ void tst_FileCommands::saveDialogsByPage()
     QCOMPARE(seen[0].filters, QStringList{"Plain Text Files (*.txt)"});
     QCOMPARE(seen[1].filters, QStringList{"Plain Text Files (*.txt *.ctxt)"});
     QCOMPARE(seen[2].title, QString("Save RTF File ..."));
-    m_desk->Modal.ClearScript();
+    modal().ClearScript();
     QCOMPARE(seen.last().title, QString("Save to Source Code File..."));
     QCOMPARE(seen.last().filters,
              QStringList{"Source Code Files (*.c *.cs *.cpp *.inc *.ini *.pas *.p *.bat *.cmd *.lua *.iss)"});
 
     // A name picked in the dialog gets the page's default extension.
     w().Action("actFileNewTextDocument")->trigger();
-    w().Page(0)->SetText("hello\n");
-    m_desk->Modal.Then(TScriptedModal::PickFile(m_home->filePath("chosen")));
+    ed(0).SetText("hello\n");
+    modal().Then(TScriptedModal::PickFile(home("chosen")));
     w().Action("actFileSave")->trigger();
-    QCOMPARE(testfiles::read(m_home->filePath("chosen.txt")), QByteArray("hello\n"));
+    QCOMPARE(testfiles::read(home("chosen.txt")), QByteArray("hello\n"));
 }
 
 void tst_FileCommands::failedSaveKeepsOldFile()
 {
     const QString p = file("big.txt", "old content\n");
-    w().OpenDocument(p);
-    w().Page(0)->SetText(QString(200000, QLatin1Char('x')));
-    w().FModified = true;
-    m_desk->Modal.Then(TScriptedModal::Ok());
+    doc().OpenDocument(p);
+    ed(0).SetText(QString(200000, QLatin1Char('x')));
+    doc().FModified = true;
+    modal().Then(TScriptedModal::Ok());
     {
         testfiles::FileSizeLimit limit(64 * 1024);
-        QVERIFY(!w().SaveDocument(p));
+        QVERIFY(!doc().SaveDocument(p));
     }
-    QVERIFY(w().FModified);
-    QVERIFY(m_desk->Modal.Shown.last().Text.contains(p));
+    QVERIFY(doc().FModified);
+    QVERIFY(modal().Shown.last().Text.contains(p));
     QCOMPARE(testfiles::read(p), QByteArray("old content\n"));
 }
 
 void tst_FileCommands::compressedText()
 {
     const QString p = file("notes.ctxt", CompressBytes("line one\r\nline two\r\n"));
-    w().OpenDocument(p);
-    QCOMPARE(w().ShownPage(), 0);
-    QCOMPARE(w().Page(0)->Text(), QString("line one\nline two\n"));
-    w().Page(0)->SetText("changed\n");
-    QVERIFY(w().SaveDocument(p));
+    doc().OpenDocument(p);
+    QCOMPARE(shown(), 0);
+    QCOMPARE(ed(0).Text(), QString("line one\nline two\n"));
+    ed(0).SetText("changed\n");
+    QVERIFY(doc().SaveDocument(p));
     QCOMPARE(DecompressBytes(testfiles::read(p)).value_or("?"), QByteArray("changed\r\n"));
 
     // A damaged one is refused; the shown document keeps its own name and text.
     const QString bad = file("bad.ctxt", "not compressed at all");
-    m_desk->Modal.Then(TScriptedModal::Ok());
-    w().OpenDocument(bad);
-    QCOMPARE(m_desk->Modal.Shown.last().Text, "Unable to open - " + bad);
-    QCOMPARE(w().FFileName, p);
-    QCOMPARE(w().Page(0)->Text(), QString("changed\n"));
+    modal().Then(TScriptedModal::Ok());
+    doc().OpenDocument(bad);
+    QCOMPARE(modal().Shown.last().Text, "Unable to open - " + bad);
+    QCOMPARE(doc().FFileName, p);
+    QCOMPARE(ed(0).Text(), QString("changed\n"));
 
     // Save As offers .ctxt for plain text.
-    const QString copy = m_home->filePath("copy.ctxt");
-    m_desk->Modal.Then(TScriptedModal::PickFile(copy));
+    const QString copy = home("copy.ctxt");
+    modal().Then(TScriptedModal::PickFile(copy));
     w().Action("actFileSaveAs")->trigger();
     QCOMPARE(DecompressBytes(testfiles::read(copy)).value_or("?"), QByteArray("changed\r\n"));
 }
@@ -300,56 +291,56 @@ void tst_FileCommands::compressedText()
 void tst_FileCommands::askSaveModified()
 {
     const QString p = file("a.txt", "a\n");
-    w().OpenDocument(p);
-    w().Page(0)->SetText("edited\n");
-    w().FModified = true;
-    m_desk->Modal.Then(TScriptedModal::No());
+    doc().OpenDocument(p);
+    ed(0).SetText("edited\n");
+    doc().FModified = true;
+    modal().Then(TScriptedModal::No());
     w().Action("actFileNewTextDocument")->trigger();
-    QCOMPARE(m_desk->Modal.Shown.last().Text, QString("File has been modified, save first?"));
+    QCOMPARE(modal().Shown.last().Text, QString("File has been modified, save first?"));
     QCOMPARE(testfiles::read(p), QByteArray("a\n"));
-    QVERIFY(w().FFileName.isEmpty());
+    QVERIFY(doc().FFileName.isEmpty());
 
-    w().OpenDocument(p);
-    w().Page(0)->SetText("edited\n");
-    w().FModified = true;
-    m_desk->Modal.Then(TScriptedModal::Yes());
+    doc().OpenDocument(p);
+    ed(0).SetText("edited\n");
+    doc().FModified = true;
+    modal().Then(TScriptedModal::Yes());
     w().Action("actFileNewTextDocument")->trigger();
     QCOMPARE(testfiles::read(p), QByteArray("edited\n"));
 }
 
 void tst_FileCommands::exportByPage()
 {
-    m_desk->Modal.Then(TScriptedModal::Ok());
+    modal().Then(TScriptedModal::Ok());
     w().Action("actFileExport")->trigger();
-    QCOMPARE(m_desk->Modal.Shown.last().Text, QString("There are no export options for plain text files."));
+    QCOMPARE(modal().Shown.last().Text, QString("There are no export options for plain text files."));
 
-    w().OpenDocument(file("hello.c", "int main() { return a < b; }\n"));
-    const QString html = m_home->filePath("hello.html");
-    m_desk->Modal.Then(TScriptedModal::PickFile(html));
+    doc().OpenDocument(file("hello.c", "int main() { return a < b; }\n"));
+    const QString html = home("hello.html");
+    modal().Then(TScriptedModal::PickFile(html));
     w().Action("actFileExport")->trigger();
     const QByteArray out = testfiles::read(html);
     QVERIFY(out.contains("<title>hello</title>"));
     QVERIFY(out.contains("&lt;"));
 
     w().Action("actFileNewRTFDocument")->trigger();
-    const int shown = int(m_desk->Modal.Shown.size());
+    const int shown = int(modal().Shown.size());
     w().Action("actFileExport")->trigger();
-    QCOMPARE(int(m_desk->Modal.Shown.size()), shown);
+    QCOMPARE(int(modal().Shown.size()), shown);
 }
 
 void tst_FileCommands::newBoilerPlate()
 {
-    m_desk->Modal.Then(TScriptedModal::Cancel()).Then(TScriptedModal::Ok());
+    modal().Then(TScriptedModal::Cancel()).Then(TScriptedModal::Ok());
     w().Action("actFileNewBoilerPlate")->trigger();
-    QCOMPARE(m_desk->Modal.Shown[0].Title, QString("Create wrenTextGen Boiler Plate File..."));
-    QCOMPARE(m_desk->Modal.Shown[1].Text, QString("Must have a filename for this file type!"));
-    QCOMPARE(w().ShownPage(), 5);
-    QVERIFY(w().FFileName.isEmpty());
+    QCOMPARE(modal().Shown[0].Title, QString("Create wrenTextGen Boiler Plate File..."));
+    QCOMPARE(modal().Shown[1].Text, QString("Must have a filename for this file type!"));
+    QCOMPARE(shown(), 5);
+    QVERIFY(doc().FFileName.isEmpty());
 
-    m_desk->Modal.Then(TScriptedModal::PickFile(m_home->filePath("gen")));
+    modal().Then(TScriptedModal::PickFile(home("gen")));
     w().Action("actFileNewBoilerPlate")->trigger();
-    const QString path = m_home->filePath("gen.wgBoiler");
-    QCOMPARE(w().FFileName, path);
+    const QString path = home("gen.wgBoiler");
+    QCOMPARE(doc().FFileName, path);
     TBigIniFile ini(path);
     QVERIFY(!ini.ReadText("Header", "Created").isEmpty());
 }
@@ -357,34 +348,34 @@ void tst_FileCommands::newBoilerPlate()
 void tst_FileCommands::richTextRoundTrip()
 {
     const QString p = file("letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear {\\b friend}\\par\\qc Centred\\par}");
-    w().OpenDocument(p);
-    QCOMPARE(w().ShownPage(), 1);
-    QVERIFY(w().FRichWrenText);
-    QTextDocument* doc = w().rtfEdit->document();
-    QCOMPARE(doc->toPlainText(), QString("Dear friend\nCentred"));
-    QTextCursor c(doc);
+    doc().OpenDocument(p);
+    QCOMPARE(shown(), 1);
+    QVERIFY(doc().FRichWrenText);
+    QTextDocument* rich = w().Pages().rtfEdit->document();
+    QCOMPARE(rich->toPlainText(), QString("Dear friend\nCentred"));
+    QTextCursor c(rich);
     c.setPosition(6);
     c.setPosition(7, QTextCursor::KeepAnchor);
     QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
-    QCOMPARE(doc->findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    QVERIFY(!w().FModified);
+    QCOMPARE(rich->findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(!doc().FModified);
 
-    w().rtfEdit->moveCursor(QTextCursor::Start);
-    w().rtfEdit->textCursor().insertText("P.S. ");
-    QVERIFY(w().FModified);
+    w().Pages().rtfEdit->moveCursor(QTextCursor::Start);
+    w().Pages().rtfEdit->textCursor().insertText("P.S. ");
+    QVERIFY(doc().FModified);
     w().Action("actFileSave")->trigger();
-    QVERIFY(!w().FModified);
-    QVERIFY(!w().FRichWrenText);
+    QVERIFY(!doc().FModified);
+    QVERIFY(!doc().FRichWrenText);
     w().Action("actFileNewTextDocument")->trigger();
-    w().OpenDocument(p);
-    QCOMPARE(w().rtfEdit->document()->toPlainText(), QString("P.S. Dear friend\nCentred"));
+    doc().OpenDocument(p);
+    QCOMPARE(w().Pages().rtfEdit->document()->toPlainText(), QString("P.S. Dear friend\nCentred"));
 
     // A damaged file still opens with what could be read, and says so.
     const QString bad = file("bad.rtf", "{\\rtf1 half a document {\\b bold");
-    m_desk->Modal.Then(TScriptedModal::Ok());
-    w().OpenDocument(bad);
-    QCOMPARE(m_desk->Modal.Shown.last().Text, "Unable to open - " + bad);
-    QCOMPARE(w().FFileName, bad);
+    modal().Then(TScriptedModal::Ok());
+    doc().OpenDocument(bad);
+    QCOMPARE(modal().Shown.last().Text, "Unable to open - " + bad);
+    QCOMPARE(doc().FFileName, bad);
 }
 
 QTEST_MAIN(tst_FileCommands)

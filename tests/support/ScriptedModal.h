@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QList>
+#include <QTest>
 
 #include <functional>
 
@@ -19,6 +20,8 @@ public:
 
     QList<penwell::TModalShown> Shown;
     QList<penwell::TModalShown> Unexpected;
+    // Steps that met a dialog of another class, or with another text, than they expected.
+    QStringList Mismatched;
 
     TScriptedModal& Then(Answer answer)
     {
@@ -61,6 +64,33 @@ public:
             return int(QDialog::Accepted);
         };
     }
+    // A typed step: the dialog must be a D (and say `text`, when given); any other dialog fails
+    // the running test and is rejected, so no step ever acts on a dialog it does not know.
+    template <typename D>
+    TScriptedModal& Expect(std::function<int(D&)> answer, const QString& text = {})
+    {
+        return Then([this, answer = std::move(answer), text](QDialog& dialog) {
+            D* typed = qobject_cast<D*>(&dialog);
+            const penwell::TModalShown shown = Describe(dialog);
+            QString problem;
+            if (!typed)
+                problem = QStringLiteral("expected a %1, got %2 \"%3\"")
+                              .arg(QLatin1String(D::staticMetaObject.className()), shown.Kind, shown.Text);
+            else if (!text.isNull() && shown.Text != text)
+                problem = QStringLiteral("expected \"%1\", got \"%2\"").arg(text, shown.Text);
+            if (!problem.isEmpty()) {
+                Mismatched << problem;
+                QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+                return int(QDialog::Rejected);
+            }
+            return answer(*typed);
+        });
+    }
+    TScriptedModal& ExpectFile(const QString& path, const QString& title = {})
+    {
+        return Expect<QFileDialog>([path](QFileDialog& d) { return PickFile(path)(d); }, {}).CheckTitle(title);
+    }
+
     // Any other dialog: fill its fields, then answer.
     static Answer Fill(std::function<void(QDialog&)> fill, int code = QDialog::Accepted)
     {
@@ -71,5 +101,22 @@ public:
     }
 
 private:
+    // The title of the dialog the last step added must match (none: any).
+    TScriptedModal& CheckTitle(const QString& title)
+    {
+        if (title.isEmpty())
+            return *this;
+        Answer last = m_script.takeLast();
+        return Then([this, last = std::move(last), title](QDialog& d) {
+            if (d.windowTitle() != title) {
+                const QString problem = QStringLiteral("expected the dialog \"%1\", got \"%2\"").arg(title, d.windowTitle());
+                Mismatched << problem;
+                QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+                return int(QDialog::Rejected);
+            }
+            return last(d);
+        });
+    }
+
     QList<Answer> m_script;
 };

@@ -108,6 +108,9 @@ public:
     }
 
     void SelectAll() override { Send(Base::SCI_SELECTALL); }
+    void Cut() override { m_ed->cut(); }
+    void Copy() override { m_ed->copy(); }
+    void Paste() override { m_ed->paste(); }
 
     QString Text() const override
     {
@@ -115,6 +118,7 @@ public:
         return QString::fromUtf8(bytes.data(), bytes.size());
     }
 
+    QByteArray Utf8Text() const override { return SaveText(m_ed); }
     void SetText(const QString& text) override
     {
         const QByteArray bytes = WithLF(text).toUtf8();
@@ -278,7 +282,11 @@ public:
     }
 
     void SelectAll() override { m_ed->selectAll(); }
+    void Cut() override { m_ed->cut(); }
+    void Copy() override { m_ed->copy(); }
+    void Paste() override { m_ed->paste(); }
     QString Text() const override { return m_ed->toPlainText(); }
+    QByteArray Utf8Text() const override { return Text().toUtf8(); }
     void SetText(const QString& text) override { m_ed->setPlainText(WithLF(text)); }
     int LineCount() const override { return m_ed->document()->blockCount(); }
 

@@ -27,7 +27,12 @@ public:
     virtual void SetSelStart(int pos) = 0;                // caret there, empty selection
     virtual void Select(int start, int length) = 0;
     virtual void SelectAll() = 0;
+    // The clipboard on the selection.
+    virtual void Cut() = 0;
+    virtual void Copy() = 0;
+    virtual void Paste() = 0;
     virtual QString Text() const = 0;                     // line breaks as "\n"
+    virtual QByteArray Utf8Text() const = 0;              // the same in UTF-8, one copy
     virtual void SetText(const QString& text) = 0;
     virtual int LineCount() const = 0;
     virtual QString LineText(int line) const = 0;         // without its line break

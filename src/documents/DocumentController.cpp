@@ -1,0 +1,420 @@
+#include "DocumentController.h"
+
+#include "DocumentRows.h"
+#include "EditorSetup.h"
+#include "Highlighters.h"
+#include "OutputLog.h"
+#include "RecentFiles.h"
+#include "SettingsFile.h"
+#include "uAsk.h"
+#include "uBigIni.h"
+#include "uDLGFileProperties.h"
+#include "uDesktop.h"
+#include "uModal.h"
+#include "uSafeFile.h"
+#include "uWarning.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QLocale>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace penwell {
+
+namespace {
+
+const QString kPenwell = QStringLiteral("Penwell");
+
+const char* const kOpenFilter =
+    "All Known Types|*.txt;*.ini;*.wrenTXT;*.ctd;*.rtf;*.ctxt;*.c;*.cs;*.cpp;*.iss;*.wrens;*.wsscript;*.p;*.pas;"
+    "*.lua;*.bat;*.cmd;*.xml;*.wcScript;*.wgBoiler;*.wgPlate;*.wgTemplate|Rich Text|*.rtf|CTD Files|*.ctd|"
+    "Penwell Text Documents|*.wrenTXT|Compressed TXT File|*.ctxt|Source Code Files|*.cfg;*.ini;*.config;"
+    "*.settings;*.c;*.cs;*.cpp;*.lua;*.bat;*.cmd;*.iss;*.wrens;*.wsscript;*.pas;*.p;*.cmd;*.bat;*.xml;*.wcscript|"
+    "Any File (*.*)|*.*";
+
+// Holds the save mode for the length of one save.
+class TModeScope {
+public:
+    TModeScope(TDocumentController::TSaveMode& slot, TDocumentController::TSaveMode mode)
+        : m_slot(slot), m_saved(slot)
+    {
+        m_slot = mode;
+    }
+    ~TModeScope() { m_slot = m_saved; }
+
+private:
+    TDocumentController::TSaveMode& m_slot;
+    TDocumentController::TSaveMode m_saved;
+};
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+TDocumentController::TDocumentController(TPlatform& platform, QWidget* dialogParent, TSettingsFile& settings,
+                                         TEditorPages& pages, TOutputLog& log, QTabWidget* pcSearchPane,
+                                         const bool& wordWrap)
+    : m_platform(platform), m_parent(dialogParent), m_settings(settings), m_pages(pages), m_log(log),
+      m_searchPane(pcSearchPane), m_wordWrap(wordWrap)
+{
+    // The document's modified flag follows the editor the user changes.
+    connect(&m_pages, &TEditorPages::Edited, this, [this](TEditorPages::Page, bool modified) { FModified = modified; });
+}
+
+// ---- Helpers the rows use ------------------------------------------------------------------
+
+void TDocumentController::Report(const QString& text)
+{
+    if (m_mode == TSaveMode::Interactive) {
+        ShowWarning(m_platform.Modal, kPenwell, text, m_parent);
+        return;
+    }
+    m_log.AddOutputLine(text);
+    m_platform.Tray.Notice(kPenwell, text);
+}
+
+bool TDocumentController::WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (WriteFileSafely(path, bytes, &error))
+        return true;
+    Report(error);
+    return false;
+}
+
+bool TDocumentController::ReadFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+        bytes.clear();
+    }
+    Report(QStringLiteral("Unable to open - ") + path + QStringLiteral("\n\r") + file.errorString());
+    return false;
+}
+
+QString TDocumentController::PromptSave(const TFileDialogOptions& options)
+{
+    return PromptSaveFile(m_platform.Modal, m_parent, options);
+}
+
+void TDocumentController::showSearchPaneFirstTab()
+{
+    m_searchPane->setCurrentIndex(0);
+}
+
+// ---- The dispatcher ------------------------------------------------------------------------
+
+bool TDocumentController::OpenDocument(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("That file doesn't exist!\n\r") + path, m_parent);
+        return false;
+    }
+    // The loader reads the whole file before it touches an editor: a file that cannot be read
+    // leaves the current document, its name and its flags as they were.
+    const bool readInPart = FReadInPart;
+    FReadInPart = false;
+    const TKindRow& row = KindRow(DocumentKindOf(path));
+    if (!row.Load(*this, path)) {
+        FReadInPart = readInPart;
+        return false;
+    }
+    showSearchPaneFirstTab();
+    m_pages.tbFolio->hide();
+    FFileName = path;
+    FLastFile = path;
+    m_settings.Use([&](TBigIniFile& ini) { AddRecent(ini, QString::fromLatin1(kRecentFilesSection), path); });
+    FModified = false;
+    if (TEditorPage* editor = m_pages.Active())
+        editor->SetModified(false);
+    m_pages.FocusEditor();
+    emit DocumentOpened(path);
+    const QString name = QFileInfo(path).fileName();
+    m_log.AddOutputLine(name + QStringLiteral(" - Loaded!"));
+    m_platform.Tray.Notice(kPenwell, name + QStringLiteral("\nLoaded!"));
+    emit FileShown(path);
+    return true;
+}
+
+// The target's kind decides the format; the text written is the one the user sees, so it is
+// moved to the target kind's page first when another page is shown.
+void TDocumentController::carryTextTo(TEditorPages::Page page)
+{
+    const TEditorPages::Page shown = m_pages.Shown();
+    if (shown == page || shown == TEditorPages::pgNone)
+        return;
+    m_pages.Editor(page).SetText(m_pages.Editor(shown).Text());
+    m_pages.Show(page);
+}
+
+bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
+{
+    TModeScope scope(m_mode, mode);
+    if (FReadInPart && samePath(path, FFileName)) {
+        if (mode == TSaveMode::Auto)
+            return false;
+        if (AskYesNo(m_platform.Modal,
+                     QStringLiteral("This file could be read only in part. Saving replaces it with what is "
+                                    "shown, and the rest of it is lost. Save anyway?\n\r") + path,
+                     m_parent) != mrYes)
+            return false;
+    }
+    const TKindRow& row = KindRow(DocumentKindOf(path));
+    const TEditorPages::Page shown = m_pages.Shown();
+    carryTextTo(row.Page);
+    if (!row.Save(*this, path)) {
+        FModified = true;   // a failed save keeps the changes pending, where the user left them
+        if (shown != TEditorPages::pgNone && m_pages.Shown() != shown)
+            m_pages.Show(shown);
+        return false;
+    }
+    m_settings.Use([&](TBigIniFile& ini) { AddRecent(ini, QString::fromLatin1(kRecentFilesSection), path); });
+    FLastFile = path;
+    FFileName = path;
+    FReadInPart = false;
+    m_pages.tbFolio->hide();
+    m_pages.Editor(row.Page).SetModified(false);
+    if (row.Page == TEditorPages::pgCodeEditor)
+        MarkSaved(m_pages.synCode);
+    FModified = false;
+    m_log.AddOutputLine(QFileInfo(path).fileName() + QStringLiteral(" - Saved!"));
+    emit FileShown(path);
+    return true;
+}
+
+bool TDocumentController::AskSaveModified()
+{
+    if (!FModified)
+        return true;
+    if (AskYesNo(m_platform.Modal, QStringLiteral("File has been modified, save first?"), m_parent) != mrYes)
+        return true;
+    if (!FFileName.isEmpty())
+        SaveDocument(FFileName);
+    else
+        actFileSaveExecute();
+    return true;
+}
+
+void TDocumentController::tmrAutoSaveTimer()
+{
+    // Only changes are written, and never over a file that was read only in part.
+    if (FFileName.isEmpty() || !FModified || FReadInPart)
+        return;
+    if (SaveDocument(FFileName, TSaveMode::Auto))
+        m_platform.Tray.Notice(kPenwell, QFileInfo(FFileName).fileName() + QStringLiteral("\nAuto Saved!"));
+}
+
+// ---- The highlighter of the source page ----------------------------------------------------
+
+void TDocumentController::ChooseHighlighter(const QString& path)
+{
+    const int tag = HighlighterTagForExtension(ExtractExtension(path));
+    SetHighlighter(m_pages.synCode, tag);
+    if (tag == 0)
+        RecallHighlighter(path);
+}
+
+void TDocumentController::RecallHighlighter(const QString& path)
+{
+    const QString ext = ExtractExtension(path);
+    int tag = -1;
+    m_settings.Use([&](TBigIniFile& ini) {
+        tag = RecallHighlighterTag(ini, ext);
+        if (tag == -1)
+            RegisterExtension(ini, ext);
+    });
+    SetHighlighter(m_pages.synCode, tag == -1 ? 0 : tag >= 1 && tag <= 13 ? tag : 14);
+}
+
+void TDocumentController::RememberHighlighter(const QString& path)
+{
+    const int tag = HighlighterTag(m_pages.synCode);
+    m_settings.Use([&](TBigIniFile& ini) { RememberHighlighterTag(ini, ExtractExtension(path), tag == 0 ? -1 : tag); });
+}
+
+void TDocumentController::actHighlighterExecute(int tag)
+{
+    if (tag == -1) {
+        SetHighlighter(m_pages.synCode, 0);
+        return;
+    }
+    SetHighlighter(m_pages.synCode, tag >= 1 && tag <= 13 ? tag : 14);
+    if (!FFileName.isEmpty())
+        RememberHighlighter(FFileName);
+}
+
+// ---- The File commands ---------------------------------------------------------------------
+
+void TDocumentController::newDocumentReset()
+{
+    FFileName.clear();
+    FModified = false;
+    FReadInPart = false;
+    FTextFormat = TTextFormat();
+    showSearchPaneFirstTab();
+    emit DocumentReset();
+}
+
+void TDocumentController::newDocument(TEditorPages::Page page)
+{
+    AskSaveModified();
+    m_pages.Editor(page).Clear();
+    newDocumentReset();
+    m_pages.Show(page);
+}
+
+void TDocumentController::actFileNewTextDocumentExecute() { newDocument(TEditorPages::pgPlainText); }
+void TDocumentController::actFileNewRTFDocumentExecute() { newDocument(TEditorPages::pgRTFEditor); }
+
+void TDocumentController::actFileNewSourceCodeDocumentExecute()
+{
+    newDocument(TEditorPages::pgCodeEditor);
+    SetHighlighter(m_pages.synCode, 0);
+}
+
+void TDocumentController::actFileNewPenwellDocumentExecute()
+{
+    newDocument(TEditorPages::pgWrenText);
+    FRichWrenText = false;
+}
+
+void TDocumentController::actFileNewPenwellRichDocumentExecute()
+{
+    newDocument(TEditorPages::pgRTFEditor);
+    FRichWrenText = true;
+}
+
+void TDocumentController::actFileNewCTDDocumentExecute()
+{
+    m_pages.lbSections->clear();
+    newDocument(TEditorPages::pgCTDEditor);
+}
+
+void TDocumentController::actFileNewBoilerPlateExecute()
+{
+    showSearchPaneFirstTab();
+    m_pages.lbBoiler->clear();
+    newDocument(TEditorPages::pgBoiler);
+    const QString path = PromptSave({"Create wrenTextGen Boiler Plate File...",
+                                     "wrenTextGen Boiler Plate File|*.wgBoiler", ".wgBoiler", {}, {}, 1});
+    if (path.isEmpty()) {
+        ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("Must have a filename for this file type!"), m_parent);
+        return;
+    }
+    try {
+        TBigIniFile ini(path);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QLocale locale;
+        ini.WriteString("Header", "Created", locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                                 locale.toString(now.time(), QLocale::LongFormat));
+        ini.UpdateFile();
+    } catch (const EIniIOError& e) {
+        ShowWarning(m_platform.Modal, kPenwell, e.Message, m_parent);
+        return;
+    }
+    FFileName = path;
+    if (AddFirstBoilerplate)
+        AddFirstBoilerplate();
+}
+
+void TDocumentController::actFileOpenExecute()
+{
+    AskSaveModified();
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Open");
+    o.Filter = QString::fromLatin1(kOpenFilter);
+    if (!FFileName.isEmpty())
+        o.InitialDir = QFileInfo(FFileName).absolutePath();
+    const QString path = PromptOpenFile(m_platform.Modal, m_parent, o);
+    if (!path.isEmpty())
+        OpenDocument(path);
+}
+
+// The save dialog of the shown page; empty when the page has none or the user cancelled.
+QString TDocumentController::promptSaveName(bool saveAs)
+{
+    const TEditorPages::Page page = m_pages.Shown();
+    if (page == TEditorPages::pgNone)
+        return {};
+    const TPageRow& row = PageRow(page, FRichWrenText);
+    TFileDialogOptions o;
+    o.Title = QString::fromUtf8(row.SaveTitle);
+    o.Filter = QString::fromUtf8(saveAs ? row.SaveAsFilter : row.SaveFilter);
+    o.DefaultExt = QString::fromUtf8(row.DefaultExt);
+    if (!FFileName.isEmpty()) {
+        o.InitialDir = QFileInfo(FFileName).absolutePath();
+        o.FileName = QFileInfo(FFileName).fileName();
+    }
+    return PromptSave(o);
+}
+
+void TDocumentController::actFileSaveExecute()
+{
+    showSearchPaneFirstTab();
+    if (SaveProjectInstead && SaveProjectInstead())
+        return;
+    if (!FFileName.isEmpty()) {
+        SaveDocument(FFileName);
+        return;
+    }
+    const QString path = promptSaveName(false);
+    if (!path.isEmpty())
+        SaveDocument(path);
+}
+
+void TDocumentController::actFileSaveAsExecute()
+{
+    showSearchPaneFirstTab();
+    const QString path = promptSaveName(true);
+    if (path.isEmpty())
+        return;
+    if (m_pages.Shown() == TEditorPages::pgWrenText)
+        FRichWrenText = false;
+    // A saver that keeps what it does not know starts the new file from the current one.
+    const TDocumentKind kind = DocumentKindOf(path);
+    const bool copyFirst = KindRow(kind).KeepsUnknownContent && !FFileName.isEmpty() &&
+                           DocumentKindOf(FFileName) == kind && QFileInfo::exists(FFileName) &&
+                           !samePath(path, FFileName);
+    if (copyFirst) {
+        QFile::remove(path);
+        QFile::copy(FFileName, path);
+    }
+    SaveDocument(path);
+}
+
+void TDocumentController::actFileExportExecute()
+{
+    const TEditorPages::Page page = m_pages.Shown();
+    if (page == TEditorPages::pgNone)
+        return;
+    if (const auto exportPage = PageRow(page, FRichWrenText).Export)
+        exportPage(*this);
+}
+
+void TDocumentController::actFilePropertiesExecute()
+{
+    const TEditorPages::Page page = m_pages.Shown();
+    if (page == TEditorPages::pgNone)
+        return;
+    if (const auto properties = PageRow(page, FRichWrenText).Properties) {
+        properties(*this);
+        return;
+    }
+    if (FFileName.isEmpty())
+        return;
+    TfrmDLGFileProperties dialog(FFileName, DocumentKindName(ExtractExtension(FFileName)), m_parent);
+    m_platform.Modal.Exec(dialog);
+}
+
+} // namespace penwell

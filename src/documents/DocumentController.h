@@ -1,0 +1,123 @@
+#pragma once
+
+// The current document: the one way a document is opened, saved, replaced and named. The
+// kinds and what each page offers are rows of DocumentRows; this class walks them.
+
+#include "DocumentKinds.h"
+#include "EditorPages.h"
+#include "TextCodec.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTabWidget;
+class QWidget;
+
+namespace penwell {
+
+class TOutputLog;
+class TSettingsFile;
+struct TFileDialogOptions;
+struct TPlatform;
+
+class TDocumentController : public QObject {
+    Q_OBJECT
+public:
+    // `wordWrap` is the window's word-wrap setting, which a plain save puts back on memEdit;
+    // `pcSearchPane` is the bottom pane that opening, saving and new documents show first.
+    TDocumentController(TPlatform& platform, QWidget* dialogParent, TSettingsFile& settings,
+                        TEditorPages& pages, TOutputLog& log, QTabWidget* pcSearchPane,
+                        const bool& wordWrap);
+
+    // The current document.
+    QString FFileName;           // empty: untitled
+    bool FModified = false;
+    QString FLastFile;
+    bool FRichWrenText = false;  // the rich page holds a Penwell text document
+    TTextFormat FTextFormat;     // how the current plain document's bytes were written
+    // The file could be read only in part (a damaged RTF): never written over by auto-save,
+    // and Save asks first.
+    bool FReadInPart = false;
+
+    // False when the file was refused; the current document is then as it was.
+    bool OpenDocument(const QString& path);
+    enum class TSaveMode { Interactive, Auto };
+    // False when nothing was written; the document then stays modified.
+    bool SaveDocument(const QString& path, TSaveMode mode = TSaveMode::Interactive);
+    // Offers to save unsaved changes; always true, every caller goes on.
+    bool AskSaveModified();
+
+    // The File commands.
+    void actFileNewTextDocumentExecute();
+    void actFileNewRTFDocumentExecute();
+    void actFileNewPenwellDocumentExecute();
+    void actFileNewPenwellRichDocumentExecute();
+    void actFileNewCTDDocumentExecute();
+    void actFileNewSourceCodeDocumentExecute();
+    void actFileNewBoilerPlateExecute();
+    void actFileOpenExecute();
+    void actFileSaveExecute();
+    void actFileSaveAsExecute();
+    void actFileExportExecute();
+    void actFilePropertiesExecute();
+    // The fifteen highlighter commands: tag -1 clears, 1..14 choose.
+    void actHighlighterExecute(int tag);
+    void tmrAutoSaveTimer();
+
+    // The highlighter of the source page.
+    void ChooseHighlighter(const QString& path);
+    void RecallHighlighter(const QString& path);
+    void RememberHighlighter(const QString& path);
+
+    void LoadCompressedText(const QString& path);
+    bool SaveCompressedText(const QString& path);
+
+    // Hooks for the subsystems that own the rest: a Folio project saves itself instead of the
+    // chapter shown (true when it did), and a new boilerplate file gets its first entry.
+    std::function<bool()> SaveProjectInstead;
+    std::function<void()> AddFirstBoilerplate;
+
+    // What the loaders and savers of the rows use.
+    TEditorPages& Pages() const { return m_pages; }
+    TPlatform& Platform() const { return m_platform; }
+    QWidget* DialogParent() const { return m_parent; }
+    TSettingsFile& Settings() const { return m_settings; }
+    bool WordWrapSetting() const { return m_wordWrap; }
+    // A problem on the way: a message while the user works, the log and the tray during
+    // an auto-save.
+    void Report(const QString& text);
+    // Writes a whole file safely; false (and reported) on failure.
+    bool WriteFile(const QString& path, const QByteArray& bytes);
+    // Reads a whole file; false (and reported as "Unable to open - " + path) on failure.
+    bool ReadFile(const QString& path, QByteArray& bytes);
+    QString PromptSave(const TFileDialogOptions& options);
+
+signals:
+    // A document was opened or saved under this path (the file browser follows it).
+    void FileShown(const QString& path);
+    // A document was opened: the goal alert and the formatting sync start again.
+    void DocumentOpened(const QString& path);
+    // The new-document reset: the search position and last search text, the goal alert.
+    void DocumentReset();
+
+private:
+    void newDocument(TEditorPages::Page page);
+    void newDocumentReset();
+    void showSearchPaneFirstTab();
+    void carryTextTo(TEditorPages::Page page);
+    QString promptSaveName(bool saveAs);
+    void setHighlighter(int tag);
+
+    TPlatform& m_platform;
+    QWidget* m_parent;
+    TSettingsFile& m_settings;
+    TEditorPages& m_pages;
+    TOutputLog& m_log;
+    QTabWidget* m_searchPane;
+    const bool& m_wordWrap;
+    TSaveMode m_mode = TSaveMode::Interactive;
+};
+
+} // namespace penwell

@@ -1,0 +1,55 @@
+// The program's own formats whose readers and writers are not built yet: they are refused, so
+// that no file of theirs is ever shown wrongly or written over.
+
+#include "DocumentController.h"
+#include "DocumentRows.h"
+
+namespace penwell {
+
+namespace {
+
+bool refuseOpen(TDocumentController& doc, const QString& path)
+{
+    doc.Report(QStringLiteral("Unable to open - ") + path);
+    return false;
+}
+
+bool refuseSave(TDocumentController& doc, const QString& path)
+{
+    doc.Report(QStringLiteral("Unable to save - ") + path);
+    return false;
+}
+
+// Their properties dialogs come with the formats.
+void noPropertiesYet(TDocumentController&) {}
+
+void exportSection(TDocumentController& doc)
+{
+    ExportPlainText(doc, TEditorPages::pgCTDEditor, "Save current section as Plain Text...");
+}
+
+void exportWrenText(TDocumentController& doc)
+{
+    ExportPlainText(doc, TEditorPages::pgWrenText, "Save WrenTXT as Plain Text...");
+}
+
+} // namespace
+
+const TKindRow kWrenTextRow{TDocumentKind::dkWrenText, TEditorPages::pgWrenText, refuseOpen, refuseSave, true};
+const TKindRow kSectionedRow{TDocumentKind::dkSectioned, TEditorPages::pgCTDEditor, refuseOpen, refuseSave, true};
+const TKindRow kBoilerplateRow{TDocumentKind::dkBoilerplate, TEditorPages::pgBoiler, refuseOpen, refuseSave};
+
+const TPageRow kRichWrenTextPage{TEditorPages::pgRTFEditor, true, "Save Penwell Rich Text File...",
+                                 "Penwell Text File|*.WrenTXT", "Penwell Text File|*.WrenTXT|Rich Text Files|*.rtf",
+                                 ".wrenTXT", nullptr, noPropertiesYet};
+const TPageRow kWrenTextPage{TEditorPages::pgWrenText, false, "Save Penwell Text File...",
+                             "Penwell Text File|*.WrenTXT", "Penwell Text File|*.WrenTXT", ".wrenTXT",
+                             exportWrenText, noPropertiesYet};
+const TPageRow kSectionedPage{TEditorPages::pgCTDEditor, false, "Save CTD File...",
+                              "Compressed Text Document|*.ctd", "Compressed Text Document|*.ctd", ".ctd",
+                              exportSection, noPropertiesYet};
+const TPageRow kBoilerplatePage{TEditorPages::pgBoiler, false, "Save wrenTextGen Boilerplate File ...",
+                                "wrenTextGen Boiler Plate File|*.wgBoiler", "wrenTextGen Boiler Plate File|*.wgBoiler",
+                                ".wgBoiler", NoExportOptions, nullptr};
+
+} // namespace penwell

@@ -1,0 +1,197 @@
+// Plain text, compressed plain text and source code: lines in a file, kept in the bytes and
+// line ends they were read with.
+
+#include "BigText.h"
+#include "DocumentController.h"
+#include "DocumentRows.h"
+#include "EditorSetup.h"
+#include "HtmlExport.h"
+#include "TextCodec.h"
+#include "uCompression.h"
+#include "uModal.h"
+
+#include <QFileInfo>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace penwell {
+
+namespace {
+
+// Puts a file's bytes into an editor. Valid UTF-8 goes in as it is; other encodings through
+// their decoded text, so that saving gives the same bytes back.
+bool loadBytes(TDocumentController& doc, QsciScintilla* editor, const QString& path, const QByteArray& bytes, bool memo)
+{
+    TTextFormat format;
+    bool ok = false;
+    if (const std::optional<TTextFormat> utf8 = DetectUtf8Format(bytes)) {
+        format = *utf8;
+        ok = LoadText(editor, bytes, memo);
+    } else {
+        TDecodedText decoded = DecodeText(bytes);
+        format = decoded.Format;
+        const QByteArray text = decoded.Text.toUtf8();
+        decoded.Text.clear();
+        ok = LoadText(editor, text, memo);
+    }
+    if (!ok) {
+        doc.Report(QStringLiteral("Unable to open - ") + path);
+        return false;
+    }
+    doc.FTextFormat = format;
+    return true;
+}
+
+bool loadFile(TDocumentController& doc, QsciScintilla* editor, const QString& path, bool memo)
+{
+    QByteArray bytes;
+    return doc.ReadFile(path, bytes) && loadBytes(doc, editor, path, bytes, memo);
+}
+
+bool isPlainFormat(const TTextFormat& f)
+{
+    return f.Encoding == "UTF-8" && !f.Bom && f.LineEnd == TLineEnd::LF && f.MixedLineEnds.isEmpty();
+}
+
+bool writePlain(TDocumentController& doc, QsciScintilla* editor, const QString& path)
+{
+    if (isPlainFormat(doc.FTextFormat))
+        return doc.WriteFile(path, SaveText(editor));
+    TTextFormat written;
+    const QByteArray bytes = EncodeText(QString::fromUtf8(SaveText(editor)), doc.FTextFormat, &written);
+    if (!doc.WriteFile(path, bytes))
+        return false;
+    doc.FTextFormat = written;
+    return true;
+}
+
+bool loadPlainText(TDocumentController& doc, const QString& path)
+{
+    if (!loadFile(doc, doc.Pages().memEdit, path, true))
+        return false;
+    doc.Pages().Show(TEditorPages::pgPlainText);
+    return true;
+}
+
+bool savePlainText(TDocumentController& doc, const QString& path)
+{
+    const bool ok = writePlain(doc, doc.Pages().memEdit, path);
+    ApplyWordWrap(doc.Pages().memEdit, doc.WordWrapSetting());
+    return ok;
+}
+
+bool loadSourceCode(TDocumentController& doc, const QString& path)
+{
+    if (!loadFile(doc, doc.Pages().synCode, path, false))
+        return false;
+    doc.Pages().Show(TEditorPages::pgCodeEditor);
+    doc.ChooseHighlighter(path);
+    return true;
+}
+
+bool saveSourceCode(TDocumentController& doc, const QString& path)
+{
+    if (!writePlain(doc, doc.Pages().synCode, path))
+        return false;
+    doc.ChooseHighlighter(path);
+    return true;
+}
+
+bool loadTemplate(TDocumentController& doc, const QString& path)
+{
+    if (!loadSourceCode(doc, path))
+        return false;
+    doc.RecallHighlighter(path);
+    return true;
+}
+
+bool loadOther(TDocumentController& doc, const QString& path)
+{
+    if (!loadFile(doc, doc.Pages().synCode, path, false))
+        return false;
+    doc.Pages().Show(TEditorPages::pgCodeEditor);
+    doc.RecallHighlighter(path);
+    return true;
+}
+
+bool saveOther(TDocumentController& doc, const QString& path)
+{
+    if (!writePlain(doc, doc.Pages().synCode, path))
+        return false;
+    doc.RememberHighlighter(path);
+    return true;
+}
+
+bool loadCompressed(TDocumentController& doc, const QString& path)
+{
+    QByteArray bytes;
+    if (!doc.ReadFile(path, bytes))
+        return false;
+    // A file that cannot be decompressed is refused, so that the previous text never stands
+    // under its name.
+    const std::optional<QByteArray> text = DecompressBytes(bytes);
+    bytes.clear();
+    if (!text) {
+        doc.Report(QStringLiteral("Unable to open - ") + path);
+        return false;
+    }
+    if (!loadBytes(doc, doc.Pages().memEdit, path, *text, true))
+        return false;
+    doc.Pages().Show(TEditorPages::pgPlainText);
+    return true;
+}
+
+bool saveCompressed(TDocumentController& doc, const QString& path)
+{
+    return doc.SaveCompressedText(path);
+}
+
+void exportHtml(TDocumentController& doc)
+{
+    const QString title = doc.FFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(doc.FFileName).completeBaseName();
+    const QString path = doc.PromptSave({"Export Code to Highlighted HTML...", "HTML Files|*.htm;*.html", ".html", {}, {}, 1});
+    if (path.isEmpty())
+        return;
+    QByteArray html;
+    ExportHtml(doc.Pages().synCode, title, html);
+    doc.WriteFile(path, html);
+}
+
+} // namespace
+
+void TDocumentController::LoadCompressedText(const QString& path)
+{
+    if (loadCompressed(*this, path))
+        FFileName = path;
+}
+
+bool TDocumentController::SaveCompressedText(const QString& path)
+{
+    // The program's own compressed kind keeps its text in CR LF lines.
+    TTextFormat format = FTextFormat;
+    format.LineEnd = TLineEnd::CRLF;
+    format.MixedLineEnds.clear();
+    const QByteArray text = EncodeText(QString::fromUtf8(SaveText(Pages().memEdit)), format);
+    if (!WriteFile(path, CompressBytes(text))) {
+        Report(QStringLiteral("Unable to compress that .ctxt file!\n\r") + path);
+        return false;
+    }
+    FFileName = path;
+    return true;
+}
+
+const TKindRow kPlainTextRow{TDocumentKind::dkPlainText, TEditorPages::pgPlainText, loadPlainText, savePlainText};
+const TKindRow kCompressedTextRow{TDocumentKind::dkCompressedText, TEditorPages::pgPlainText, loadCompressed,
+                                  saveCompressed};
+const TKindRow kSourceCodeRow{TDocumentKind::dkSourceCode, TEditorPages::pgCodeEditor, loadSourceCode, saveSourceCode};
+const TKindRow kTemplateRow{TDocumentKind::dkTemplate, TEditorPages::pgCodeEditor, loadTemplate, saveSourceCode};
+const TKindRow kOtherRow{TDocumentKind::dkOther, TEditorPages::pgCodeEditor, loadOther, saveOther};
+
+const TPageRow kPlainTextPage{TEditorPages::pgPlainText, false, "Save Plain Text File ...", "Plain Text Files|*.txt",
+                              "Plain Text Files|*.txt;*.ctxt", ".txt", NoExportOptions, nullptr};
+const TPageRow kSourceCodePage{TEditorPages::pgCodeEditor, false, "Save to Source Code File...",
+                               "Source Code Files|*.c;*.cs;*.cpp;*.inc;*.ini;*.pas;*.p;*.bat;*.cmd",
+                               "Source Code Files|*.c;*.cs;*.cpp;*.inc;*.ini;*.pas;*.p;*.bat;*.cmd;*.lua;*.iss", "",
+                               exportHtml, nullptr};
+
+} // namespace penwell
