@@ -4,6 +4,7 @@
 
 #include "uBigIni.h"
 
+#include <QColor>
 #include <QString>
 
 namespace penwell {
@@ -28,6 +29,16 @@ struct TAppSettings {
     QString ProofEXE;
     bool ViewRibbon = true;
 };
+
+// Stored colours keep red in the low byte (0x00BBGGRR).
+inline QColor ColorFromTColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+inline TColor TColorFromColor(const QColor& c)
+{
+    return TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16);
+}
 
 enum class TWindowShape { Normal, Maximized, Minimized };
 

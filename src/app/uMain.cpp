@@ -3,6 +3,7 @@
 #include "Dictionary.h"
 #include "DocumentController.h"
 #include "DocumentKinds.h"
+#include "MenuAccessKeys.h"
 #include "MenuLayout.h"
 #include "OutputLog.h"
 #include "RecentFiles.h"
@@ -274,6 +275,8 @@ void TfrmMain::buildMenus()
         menu->setObjectName(def.name);
         m_popups.insert(def.name, menu);
     }
+    // Every shown menu title opens with its access key, whatever titles are hidden.
+    new TMenuAccessKeys(menuBar());
     connect(Popup(QStringLiteral("popOpenMRU")), &QMenu::aboutToShow, this, &TfrmMain::popOpenMRUPopup);
     connect(Popup(QStringLiteral("popProjMRU")), &QMenu::aboutToShow, this, &TfrmMain::popProjMRUPopup);
 
@@ -607,9 +610,7 @@ void TfrmMain::SetActiveSelText(const QString& text)
 
 void TfrmMain::applyEditorFont()
 {
-    const QColor colour = QColor(int(FEditorFontColor & 0xFF), int((FEditorFontColor >> 8) & 0xFF),
-                                 int((FEditorFontColor >> 16) & 0xFF));
-    m_pages->SetEditorFont(FEditorFont, colour);
+    m_pages->SetEditorFont(FEditorFont, ColorFromTColor(FEditorFontColor));
 }
 
 

@@ -5,6 +5,7 @@
 #include "DocumentController.h"
 #include "uAsk.h"
 #include "uCalcDialogs.h"
+#include "uDLGEditorFont.h"
 #include "uDesktop.h"
 #include "uModal.h"
 #include "uRibbon.h"
@@ -73,12 +74,12 @@ void TfrmMain::actToolsCalenderExecute()
 
 void TfrmMain::actSettingsFontExecute()
 {
-    QFontDialog dialog(FEditorFont, this);
-    dialog.setObjectName(QStringLiteral("dlgFont"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
-    if (m_platform.Modal.Exec(dialog) != QDialog::Accepted)
+    const std::optional<TEditorFontChoice> chosen =
+        ChooseEditorFont(m_platform.Modal, {FEditorFont, ColorFromTColor(FEditorFontColor)}, this);
+    if (!chosen)
         return;
-    FEditorFont = dialog.selectedFont();
+    FEditorFont = chosen->Font;
+    FEditorFontColor = TColorFromColor(chosen->Color);
     applyEditorFont();
 }
 

@@ -12,10 +12,12 @@ TSettingsFile::TSettingsFile(TModalRunner& modal, QWidget* dialogParent, QString
 
 bool TSettingsFile::Use(const std::function<void(TBigIniFile&)>& use)
 {
+    bool used = false;
     try {
         TBigIniFile ini(m_path);
         // A failed write is reported below; the retry on destruction must stay quiet.
         ini.OnFlushError = [](const QString&) {};
+        used = true;
         use(ini);
         if (ini.Changed)
             ini.UpdateFile();
@@ -25,8 +27,16 @@ bool TSettingsFile::Use(const std::function<void(TBigIniFile&)>& use)
             m_reported.insert(e.Message);
             ShowWarning(m_modal, QStringLiteral("Penwell"), e.Message, m_parent);
         }
-        return false;
     }
+    if (!used) {
+        // What could not be read counts as empty, so every setting takes its default; what
+        // is written there goes nowhere.
+        TBigIniFile empty{QString()};
+        empty.OnFlushError = [](const QString&) {};
+        use(empty);
+        empty.Changed = false;
+    }
+    return false;
 }
 
 QString DefaultSettingsFile()

@@ -24,7 +24,8 @@ public:
 
     // Runs `use` on a fresh instance of the file and writes at once what it changed. False
     // when the file could not be read or written; each distinct problem is shown once, so a
-    // broken file does not raise a message at every command.
+    // broken file does not raise a message at every command. A file that cannot be read is
+    // taken as empty.
     bool Use(const std::function<void(TBigIniFile&)>& use);
 
 private:

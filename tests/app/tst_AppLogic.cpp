@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "CommandTable.h"
+#include "MenuLayout.h"
 #include "RecentFiles.h"
 #include "Refresh.h"
 #include "SharedShortcuts.h"
@@ -18,6 +19,7 @@ class tst_AppLogic : public QObject {
     Q_OBJECT
 private slots:
     void commandTableIsSound();
+    void everyListedNameIsACommand();
     void titles_data();
     void titles();
     void menusByDocumentAndProject();
@@ -57,6 +59,53 @@ void tst_AppLogic::commandTableIsSound()
                 }
             QVERIFY2(found, qPrintable(name));
         }
+}
+
+namespace {
+
+void collectMenu(const std::vector<TMenuEntry>& items, const QString& where, QList<QPair<QString, QString>>& out)
+{
+    for (const TMenuEntry& e : items) {
+        if (e.kind == TMenuEntry::Action)
+            out.append({e.text, where});
+        else if (e.kind == TMenuEntry::Submenu)
+            collectMenu(e.children, where + " > " + e.text, out);
+    }
+}
+
+} // namespace
+
+// The menus, pop-ups, ribbon, tool bars, shared keys and the refresh tick name commands as
+// text; a misspelt name there would reach no command.
+void tst_AppLogic::everyListedNameIsACommand()
+{
+    QSet<QString> commands;
+    for (int i = 0; i < kCommandCount; ++i)
+        commands.insert(QString::fromLatin1(kCommands[i].Name));
+    QList<QPair<QString, QString>> named;   // name, where it is listed
+    for (const TMenuEntry& top : MainMenu())
+        collectMenu(top.children, top.text, named);
+    for (const TPopupDef& popup : PopupMenus())
+        collectMenu(popup.items, popup.name, named);
+    for (const TRibbonTab& tab : RibbonTabs())
+        for (const TRibbonPane& pane : tab.panes)
+            for (const TRibbonButton& b : pane.buttons)
+                if (!b.action.isEmpty())
+                    named.append({b.action, "ribbon " + tab.caption + " > " + pane.caption});
+    for (const TToolBarDef& bar : ToolBars())
+        for (const QString& item : bar.items)
+            if (item != "-" && !item.startsWith('#'))
+                named.append({item, bar.name});
+    for (const TSharedKey& key : SharedKeys())
+        for (const QString& name : key.Commands)
+            named.append({name, "shared key " + key.Keys});
+    for (const char* name : kProjectCommands)
+        named.append({QString::fromLatin1(name), QStringLiteral("refresh: project commands")});
+    for (const char* name : kFolioMarkupCommands)
+        named.append({QString::fromLatin1(name), QStringLiteral("refresh: Folio markup")});
+    QVERIFY(named.size() > 200);
+    for (const auto& [name, where] : named)
+        QVERIFY2(commands.contains(name), qPrintable(name + " in " + where));
 }
 
 void tst_AppLogic::titles_data()
@@ -109,6 +158,15 @@ void tst_AppLogic::menusByDocumentAndProject()
     QCOMPARE(out.BoilerMenuVisible, std::optional<bool>(false));
     QVERIFY(out.FolioMarkupEnabled);
     QVERIFY(!out.ExternalEditEnabled);
+
+    // The one extension rule of the dispatcher: a name whose only dot is its first character
+    // has no extension, so ".ctd" is no sectioned document here either.
+    in.FileName = "/d/.ctd";
+    out = ComputeRefresh(in);
+    QCOMPARE(out.CTDMenuVisible, std::optional<bool>(false));
+    QCOMPARE(out.FormatMenuVisible, std::optional<bool>(false));
+    QVERIFY(!out.FolioMarkupEnabled);
+    in.FileName = "/d/NOTES.CTD";
 
     // A plain project hides the format, CTD and boiler menus whatever the document.
     in.ProjectFile = "/p/x.Penwell";

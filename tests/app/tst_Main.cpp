@@ -5,11 +5,14 @@
 #include "DocumentController.h"
 #include "OutputLog.h"
 #include "uCalcDialogs.h"
+#include "uDLGEditorFont.h"
 #include "uEditorPage.h"
 #include "uRibbon.h"
 #include "udlgGoto.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +20,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -63,6 +67,10 @@ private slots:
     void outputLog();
     void calculatorAndWordWrap();
     void menusFollowTheDocument();
+    void shownEditorHasTheFocus();
+    void unusableSettingsFile();
+    void editorFontTakesAColour();
+    void menuTitlesOpenWithTheirKeys();
 };
 
 void tst_Main::initTestCase()
@@ -407,6 +415,91 @@ void tst_Main::menusFollowTheDocument()
     QVERIFY(!ctd->menuAction()->isVisible());
     QVERIFY(!w.Action("actFolioTitle")->isEnabled());
     QCOMPARE(w.sbarPanels[0]->text(), QString("1"));   // source editors count from 1
+}
+
+// Keys typed after start, after a new or opened document and after a page switch reach the
+// shown editor without a click.
+void tst_Main::shownEditorHasTheFocus()
+{
+    TfrmMain& w = start();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.Pages().memEdit);
+    QTest::keyClicks(QApplication::focusWidget(), "typed at once");
+    QCOMPARE(w.Pages().Editor(TEditorPages::pgPlainText).Text(), QString("typed at once"));
+
+    w.Documents().FModified = false;
+    w.Action("actFileNewRTFDocument")->trigger();
+    QCOMPARE(QApplication::focusWidget(), w.Pages().rtfEdit);
+
+    w.lbOutput->setFocus();
+    QVERIFY(w.Documents().OpenDocument(m_fx->File("main.c", "int x;\n")));
+    QCOMPARE(QApplication::focusWidget(), w.Pages().synCode);
+
+    w.lbOutput->setFocus();
+    w.Pages().Show(TEditorPages::pgWrenText);
+    QCOMPARE(QApplication::focusWidget(), w.Pages().memWrenText);
+    m_fx->Win.reset();
+
+    // A file named on the command line.
+    TfrmMain& w2 = start({m_fx->File("notes.txt", "a note\n")});
+    QVERIFY(QTest::qWaitForWindowActive(&w2));
+    QCOMPARE(QApplication::focusWidget(), w2.Pages().memEdit);
+}
+
+// A settings file that cannot be read or written is reported once and the program goes on.
+void tst_Main::unusableSettingsFile()
+{
+    QVERIFY(QDir().mkpath(m_fx->CfgPath()));   // a folder where the file should be
+    m_fx->ExpectWarning("Unable to read file " + m_fx->CfgPath() + ": it is a folder");
+    TfrmMain& w = start();
+    QVERIFY(w.isMaximized());   // the defaults
+    QVERIFY(w.Documents().OpenDocument(m_fx->File("a.txt", "text\n")));   // recent list
+    QVERIFY(w.Documents().OpenDocument(m_fx->File("b.log", "log\n")));    // highlighter memory
+    w.popOpenMRUPopup();
+    QVERIFY(w.Popup("popOpenMRU")->actions().isEmpty());
+    m_fx->Win->close();   // the same problem again: not shown a second time
+    QCOMPARE(m_fx->Desk->Modal.Shown.size(), 1);
+    m_fx->Win.reset();
+    QVERIFY(QDir(m_fx->CfgPath()).removeRecursively());
+
+    // Usable at start, not at close: told at close.
+    start();
+    QVERIFY(QDir().mkpath(m_fx->CfgPath()));
+    m_fx->ExpectWarning({});
+    m_fx->Win->close();
+    QVERIFY(m_fx->Desk->Modal.Shown.last().Text.contains(m_fx->CfgPath()));
+}
+
+void tst_Main::editorFontTakesAColour()
+{
+    TfrmMain& w = start();
+    m_fx->Modal().Expect<TfrmDLGEditorFont>([this](TfrmDLGEditorFont& d) {
+        m_fx->Modal().Expect<QColorDialog>([](QColorDialog& c) {
+            c.setCurrentColor(QColor(200, 0, 0));
+            return int(QDialog::Accepted);
+        });
+        d.btnFontColor->click();
+        return int(QDialog::Accepted);
+    });
+    w.Action("actSettingsFont")->trigger();
+    QCOMPARE(w.FEditorFontColor, TColor(200));   // red in the low byte
+    QCOMPARE(w.Pages().memEdit->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0ul), 200l);   // style 0: plain text
+    QVERIFY(closeAndReadCfg().contains("Font_Color=$000000C8\r\n"));
+}
+
+// Highlighter and Help share H; while Highlighter is hidden, Alt+H opens Help.
+void tst_Main::menuTitlesOpenWithTheirKeys()
+{
+    TfrmMain& w = start();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tmrUpdateTimer();
+    QVERIFY(!w.MainMenuOf("mnuHighlighter")->menuAction()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    QApplication::processEvents();
+    QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(open);
+    QCOMPARE(open->title(), QString("&Help"));
+    open->close();
 }
 
 QTEST_MAIN(tst_Main)

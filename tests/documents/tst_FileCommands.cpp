@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "DocumentController.h"
+#include "DocumentRows.h"
 #include "Highlighters.h"
 #include "OutputLog.h"
 #include "uBigIni.h"
@@ -57,6 +58,13 @@ private slots:
     void exportByPage();
     void newBoilerPlate();
     void richTextRoundTrip();
+    void unreadableFileIsRefused_data();
+    void unreadableFileIsRefused();
+    void autoSaveWritesOnlyChanges();
+    void failedAutoSaveAsksNothing();
+    void partlyReadFileIsGuarded();
+    void recentItemAsksBeforeReplacing();
+    void rowsMatchTheirKindsAndPages();
 };
 
 void tst_FileCommands::init()
@@ -376,6 +384,149 @@ void tst_FileCommands::richTextRoundTrip()
     doc().OpenDocument(bad);
     QCOMPARE(modal().Shown.last().Text, "Unable to open - " + bad);
     QCOMPARE(doc().FFileName, bad);
+}
+
+void tst_FileCommands::unreadableFileIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a folder named like a text file") << QString("folder.txt");
+    QTest::newRow("a read error") << QString("/proc/self/mem");
+}
+
+// A file that cannot be read leaves the shown document, its name and its flags as they were,
+// so no later save or auto-save can write the old text under the new name.
+void tst_FileCommands::unreadableFileIsRefused()
+{
+    QFETCH(QString, path);
+    if (!path.startsWith('/')) {
+        path = home(path);
+        QVERIFY(QDir().mkpath(path));
+    }
+    const QString mine = file("mine.txt", "my text\n");
+    QVERIFY(doc().OpenDocument(mine));
+    ed(0).SetSelStart(0);
+    ed(0).SetSelText("edited ");
+    QVERIFY(doc().FModified);
+    const int logLines = w().lbOutput->count();
+    m_fx->ExpectWarning({});
+    QVERIFY(!doc().OpenDocument(path));
+    QVERIFY(modal().Shown.last().Text.startsWith("Unable to open - " + path));
+    QCOMPARE(doc().FFileName, mine);
+    QVERIFY(doc().FModified);
+    QCOMPARE(shown(), 0);
+    QCOMPARE(ed(0).Text(), QString("edited my text\n"));
+    QCOMPARE(w().lbOutput->count(), logLines);   // not logged as loaded
+    doc().tmrAutoSaveTimer();
+    QCOMPARE(testfiles::read(mine), QByteArray("edited my text\n"));
+}
+
+void tst_FileCommands::autoSaveWritesOnlyChanges()
+{
+    const QString p = file("a.txt", "first\n");
+    doc().OpenDocument(p);
+    // Unchanged: the file is not touched, even when it changed on disk meanwhile.
+    testfiles::write(p, "written by another program\n");
+    const int notices = int(m_fx->Desk->Tray.Notices.size());
+    w().tmrAutoSaveTimer();
+    QCOMPARE(testfiles::read(p), QByteArray("written by another program\n"));
+    QCOMPARE(int(m_fx->Desk->Tray.Notices.size()), notices);
+
+    ed(0).SetSelStart(0);
+    ed(0).SetSelText("new ");
+    w().tmrAutoSaveTimer();
+    QCOMPARE(testfiles::read(p), QByteArray("new first\n"));
+    QCOMPARE(m_fx->Desk->Tray.Notices.last().second, QString("a.txt\nAuto Saved!"));
+    QVERIFY(!doc().FModified);
+}
+
+// Auto-save never raises a dialog: a failure goes to the output log and the tray, and the
+// document stays modified.
+void tst_FileCommands::failedAutoSaveAsksNothing()
+{
+    const QString p = file("big.txt", "old content\n");
+    doc().OpenDocument(p);
+    ed(0).SetText(QString(200000, QLatin1Char('x')));
+    QVERIFY(doc().FModified);
+    {
+        testfiles::FileSizeLimit limit(64 * 1024);
+        w().tmrAutoSaveTimer();
+    }
+    QVERIFY(doc().FModified);
+    QCOMPARE(testfiles::read(p), QByteArray("old content\n"));
+    QVERIFY(w().lbOutput->item(0)->text().contains(p));
+    QVERIFY(m_fx->Desk->Tray.Notices.last().second.contains(p));
+
+    // A new boilerplate document cannot be written yet: every tick stays quiet.
+    m_fx->ExpectQuestion("File has been modified, save first?", mrNo);
+    modal().Then(TScriptedModal::PickFile(home("gen")));
+    w().Action("actFileNewBoilerPlate")->trigger();
+    QTest::keyClicks(w().Pages().memBoiler, "entry text");
+    QVERIFY(doc().FModified);
+    w().tmrAutoSaveTimer();
+    w().tmrAutoSaveTimer();
+    QVERIFY(w().lbOutput->item(0)->text().endsWith("Unable to save - " + home("gen.wgBoiler")));
+}
+
+// A damaged RTF shows what could be read; auto-save never writes that over the file, and
+// Save asks first.
+void tst_FileCommands::partlyReadFileIsGuarded()
+{
+    const QByteArray damaged = "{\\rtf1 half a document {\\b bold";
+    const QString p = file("bad.rtf", damaged);
+    m_fx->ExpectWarning("Unable to open - " + p);
+    QVERIFY(doc().OpenDocument(p));
+    w().Pages().rtfEdit->textCursor().insertText("more ");
+    QVERIFY(doc().FModified);
+    w().tmrAutoSaveTimer();
+    QCOMPARE(testfiles::read(p), damaged);
+
+    const QString question = "This file could be read only in part. Saving replaces it with what is shown, "
+                             "and the rest of it is lost. Save anyway?\n\r" + p;
+    m_fx->ExpectQuestion(question, mrNo);
+    w().Action("actFileSave")->trigger();
+    QCOMPARE(testfiles::read(p), damaged);
+    QVERIFY(doc().FModified);
+
+    m_fx->ExpectQuestion(question, mrYes);
+    w().Action("actFileSave")->trigger();
+    QVERIFY(testfiles::read(p).startsWith("{\\rtf1"));
+    QVERIFY(testfiles::read(p) != damaged);
+    QVERIFY(!doc().FModified);
+    w().Pages().rtfEdit->textCursor().insertText("again ");
+    w().tmrAutoSaveTimer();   // read whole now: auto-save is back
+    QVERIFY(!doc().FModified);
+}
+
+void tst_FileCommands::recentItemAsksBeforeReplacing()
+{
+    const QString a = file("a.txt", "a\n");
+    const QString b = file("b.txt", "b\n");
+    doc().OpenDocument(a);
+    ed(0).SetSelStart(0);
+    ed(0).SetSelText("edited ");
+    m_fx->ExpectQuestion("File has been modified, save first?", mrYes);
+    w().mnuOpenItemClick(b);
+    QCOMPARE(testfiles::read(a), QByteArray("edited a\n"));
+    QCOMPARE(doc().FFileName, b);
+
+    ed(0).SetSelStart(0);
+    ed(0).SetSelText("edited ");
+    m_fx->ExpectQuestion("File has been modified, save first?", mrNo);
+    w().mnuOpenItemClick(a);
+    QCOMPARE(testfiles::read(b), QByteArray("b\n"));
+    QCOMPARE(doc().FFileName, a);
+}
+
+void tst_FileCommands::rowsMatchTheirKindsAndPages()
+{
+    for (int k = 0; k <= int(TDocumentKind::dkOther); ++k)
+        QCOMPARE(int(KindRow(TDocumentKind(k)).Kind), k);
+    for (const TEditorPages::Page page : TEditorPages::kPages) {
+        QCOMPARE(PageRow(page, false).Page, page);
+        QCOMPARE(PageRow(page, true).Page, page);
+        QVERIFY(*PageRow(page, false).SaveTitle);
+    }
+    QVERIFY(PageRow(TEditorPages::pgRTFEditor, true).RichWren);
 }
 
 QTEST_MAIN(tst_FileCommands)

@@ -49,10 +49,14 @@ public:
     static Answer CloseBox() { return Result(2); }
     static Answer Ok() { return Result(QDialog::Accepted); }
     static Answer Cancel() { return Result(QDialog::Rejected); }
+    // These two act on one class of dialog; any other fails the running test.
     static Answer Type(const QString& text)
     {
         return [text](QDialog& d) {
-            qobject_cast<QInputDialog*>(&d)->setTextValue(text);
+            auto* input = qobject_cast<QInputDialog*>(&d);
+            if (!input)
+                return wrongDialog("a text prompt", d);
+            input->setTextValue(text);
             return int(QDialog::Accepted);
         };
     }
@@ -60,6 +64,8 @@ public:
     {
         return [path](QDialog& d) {
             auto* fd = qobject_cast<QFileDialog*>(&d);
+            if (!fd)
+                return wrongDialog("a file dialog", d);
             fd->selectFile(path);
             return int(QDialog::Accepted);
         };
@@ -86,10 +92,6 @@ public:
             return answer(*typed);
         });
     }
-    TScriptedModal& ExpectFile(const QString& path, const QString& title = {})
-    {
-        return Expect<QFileDialog>([path](QFileDialog& d) { return PickFile(path)(d); }, {}).CheckTitle(title);
-    }
 
     // Any other dialog: fill its fields, then answer.
     static Answer Fill(std::function<void(QDialog&)> fill, int code = QDialog::Accepted)
@@ -101,21 +103,13 @@ public:
     }
 
 private:
-    // The title of the dialog the last step added must match (none: any).
-    TScriptedModal& CheckTitle(const QString& title)
+    static int wrongDialog(const char* wanted, QDialog& d)
     {
-        if (title.isEmpty())
-            return *this;
-        Answer last = m_script.takeLast();
-        return Then([this, last = std::move(last), title](QDialog& d) {
-            if (d.windowTitle() != title) {
-                const QString problem = QStringLiteral("expected the dialog \"%1\", got \"%2\"").arg(title, d.windowTitle());
-                Mismatched << problem;
-                QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
-                return int(QDialog::Rejected);
-            }
-            return last(d);
-        });
+        const penwell::TModalShown shown = Describe(d);
+        QTest::qFail(qPrintable(QStringLiteral("expected %1, got %2 \"%3\"")
+                                    .arg(QLatin1String(wanted), shown.Kind, shown.Text)),
+                     __FILE__, __LINE__);
+        return int(QDialog::Rejected);
     }
 
     QList<Answer> m_script;
