@@ -269,7 +269,7 @@ std::optional<TTextFormat> DetectUtf8Format(QByteArrayView bytes)
         return std::nullopt;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
-    if (!std::memchr(p, '\r', size_t(bytes.size())))
+    if (bytes.isEmpty() || !std::memchr(p, '\r', size_t(bytes.size())))
         return format;   // LF or no break at all
     qsizetype lf = 0, crlf = 0, cr = 0;
     QByteArray kinds;

@@ -84,6 +84,14 @@ void tst_TextCodec::unchangedFilesRoundTrip()
     QCOMPARE(decoded.Format.Bom, bom);
     QCOMPARE(decoded.Format.LineEnd, lineEnd);
     QCOMPARE(!decoded.Format.MixedLineEnds.isEmpty(), mixed);
+    // UTF-8 is recognised without decoding, with the same format.
+    const std::optional<TTextFormat> detected = DetectUtf8Format(bytes);
+    QCOMPARE(detected.has_value(), encoding == "UTF-8");
+    if (detected) {
+        QCOMPARE(detected->Bom, bom);
+        QCOMPARE(detected->LineEnd, lineEnd);
+        QCOMPARE(detected->MixedLineEnds, decoded.Format.MixedLineEnds);
+    }
     TTextFormat written;
     QCOMPARE(EncodeText(decoded.Text, decoded.Format, &written).toHex(' '), bytes.toHex(' '));
     QCOMPARE(written.Encoding, encoding);
@@ -104,6 +112,12 @@ void tst_TextCodec::anyBytesRoundTrip()
             bytes += pieces[rng.bounded(choices)];
         const TDecodedText decoded = DecodeText(bytes);
         QVERIFY(!decoded.Text.contains(u'\r'));
+        const std::optional<TTextFormat> detected = DetectUtf8Format(bytes);
+        QVERIFY2(detected.has_value() == (decoded.Format.Encoding == "UTF-8"), bytes.toHex(' ').constData());
+        if (detected)
+            QVERIFY2(detected->Bom == decoded.Format.Bom && detected->LineEnd == decoded.Format.LineEnd &&
+                         detected->MixedLineEnds == decoded.Format.MixedLineEnds,
+                     bytes.toHex(' ').constData());
         QVERIFY2(EncodeText(decoded.Text, decoded.Format) == bytes, bytes.toHex(' ').constData());
     }
 }
