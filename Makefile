@@ -1,5 +1,5 @@
 # Penwell: `make run` starts the editor, `make test` runs every test headless.
-.PHONY: deps run test bench build-run build-test clean
+.PHONY: deps bench-deps run test bench build-run build-test clean
 
 JOBS        ?= 2
 RUN_DIR     := build/run
@@ -23,10 +23,17 @@ build-test: deps
 test: build-test
 	bash scripts/run-tests $(TEST_DIR)
 
-bench: deps
+bench-deps:
+	bash scripts/install-deps bench
+
+# Every benchmark runs even when an earlier one misses a target; the exit status says whether any did.
+bench: bench-deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DPENWELL_TESTS=OFF -DPENWELL_BENCH=ON
 	cmake --build $(BENCH_DIR) -j$(JOBS)
-	bash scripts/run-benchmarks $(BENCH_DIR)
+	status=0; \
+	bash scripts/run-benchmarks $(BENCH_DIR) || status=1; \
+	python3 bench/startup.py $(BENCH_DIR)/src/app/penwell || status=1; \
+	exit $$status
 
 clean:
 	rm -rf build
