@@ -754,6 +754,9 @@ void TfrmMain::FormShow()
     if (!FFirstShow)
         return;
     FFirstShow = false;
+    // Started from a terminal, the window asks for the keyboard so that typing and the
+    // shortcuts work at once (a window manager may still decide otherwise).
+    activateWindow();
     m_settings->Use([this](TBigIniFile& ini) {
         if (ini.ReadInteger("Penwell", "Top", -1) == -1) {
             setWindowState(windowState() | Qt::WindowMaximized);
