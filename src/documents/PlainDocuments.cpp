@@ -80,11 +80,18 @@ bool savePlainText(TDocumentController& doc, const QString& path)
     return ok;
 }
 
-bool loadSourceCode(TDocumentController& doc, const QString& path)
+bool loadCodePage(TDocumentController& doc, const QString& path)
 {
     if (!loadFile(doc, doc.Pages().synCode, path, false))
         return false;
     doc.Pages().Show(TEditorPages::pgCodeEditor);
+    return true;
+}
+
+bool loadSourceCode(TDocumentController& doc, const QString& path)
+{
+    if (!loadCodePage(doc, path))
+        return false;
     doc.ChooseHighlighter(path);
     return true;
 }
@@ -107,9 +114,8 @@ bool loadTemplate(TDocumentController& doc, const QString& path)
 
 bool loadOther(TDocumentController& doc, const QString& path)
 {
-    if (!loadFile(doc, doc.Pages().synCode, path, false))
+    if (!loadCodePage(doc, path))
         return false;
-    doc.Pages().Show(TEditorPages::pgCodeEditor);
     doc.RecallHighlighter(path);
     return true;
 }

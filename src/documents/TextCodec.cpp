@@ -97,6 +97,45 @@ TBreakCounts countBreaks(const C* p, qsizetype n)
     return {lf + cr - crlf, lf + cr};
 }
 
+// Counts the breaks of a text one by one and decides its line-end style from them.
+class TBreakTally {
+public:
+    // Records the break at `at` (CR, LF or CR LF) and returns its last unit.
+    template <typename C>
+    const C* Take(const C* at, const C* end)
+    {
+        if (*at == C('\n')) {
+            ++m_lf;
+            m_kinds += kLf;
+        } else if (at + 1 != end && at[1] == C('\n')) {
+            ++at;
+            ++m_crlf;
+            m_kinds += kCrLf;
+        } else {
+            ++m_cr;
+            m_kinds += kCr;
+        }
+        return at;
+    }
+    void Reserve(qsizetype n) { m_kinds.reserve(n); }
+    // Ties go to CR LF, the program's own style, then LF.
+    void Decide(TTextFormat& format)
+    {
+        if (m_crlf >= m_lf && m_crlf >= m_cr)
+            format.LineEnd = TLineEnd::CRLF;
+        else if (m_lf >= m_cr)
+            format.LineEnd = TLineEnd::LF;
+        else
+            format.LineEnd = TLineEnd::CR;
+        if ((m_lf > 0) + (m_crlf > 0) + (m_cr > 0) > 1)
+            format.MixedLineEnds = std::move(m_kinds);
+    }
+
+private:
+    qsizetype m_lf = 0, m_crlf = 0, m_cr = 0;
+    QByteArray m_kinds;
+};
+
 // Turns every CR LF and lone CR into "\n" in place and works out the file's line-end style.
 void normaliseBreaks(QString& text, TTextFormat& format)
 {
@@ -104,9 +143,8 @@ void normaliseBreaks(QString& text, TTextFormat& format)
         format.LineEnd = TLineEnd::LF;
         return;
     }
-    qsizetype lf = 0, crlf = 0, cr = 0;
-    QByteArray kinds;
-    kinds.reserve(text.count(u'\n') + text.count(u'\r'));
+    TBreakTally tally;
+    tally.Reserve(text.count(u'\n') + text.count(u'\r'));
     char16_t* d = reinterpret_cast<char16_t*>(text.data());
     const char16_t* end = d + text.size();
     TBreakScanner<char16_t> scanner(d, end);
@@ -116,33 +154,14 @@ void normaliseBreaks(QString& text, TTextFormat& format)
     for (const char16_t* at = scanner.Next(d); at != end; at = scanner.Next(start)) {
         std::memmove(w, start, size_t(at - start) * sizeof(char16_t));
         w += at - start;
-        if (*at == u'\n') {
-            ++lf;
-            kinds += kLf;
-        } else if (at + 1 != end && at[1] == u'\n') {
-            ++at;
-            ++crlf;
-            kinds += kCrLf;
-        } else {
-            ++cr;
-            kinds += kCr;
-        }
+        at = tally.Take(at, end);
         *w++ = u'\n';
         start = at + 1;
     }
     std::memmove(w, start, size_t(end - start) * sizeof(char16_t));
     w += end - start;
     text.truncate(w - d);
-    // Ties go to CR LF, the program's own style, then LF.
-    if (crlf >= lf && crlf >= cr)
-        format.LineEnd = TLineEnd::CRLF;
-    else if (lf >= cr)
-        format.LineEnd = TLineEnd::LF;
-    else
-        format.LineEnd = TLineEnd::CR;
-    const int styles = (lf > 0) + (crlf > 0) + (cr > 0);
-    if (styles > 1)
-        format.MixedLineEnds = std::move(kinds);
+    tally.Decide(format);
 }
 
 template <typename C>
@@ -271,31 +290,11 @@ std::optional<TTextFormat> DetectUtf8Format(QByteArrayView bytes)
     const char* end = p + bytes.size();
     if (bytes.isEmpty() || !std::memchr(p, '\r', size_t(bytes.size())))
         return format;   // LF or no break at all
-    qsizetype lf = 0, crlf = 0, cr = 0;
-    QByteArray kinds;
+    TBreakTally tally;
     TBreakScanner<char> scanner(p, end);
-    for (const char* at = scanner.Next(p); at != end; at = scanner.Next(at + 1)) {
-        if (*at == '\n') {
-            ++lf;
-            kinds += kLf;
-        } else if (at + 1 != end && at[1] == '\n') {
-            ++at;
-            ++crlf;
-            kinds += kCrLf;
-        } else {
-            ++cr;
-            kinds += kCr;
-        }
-    }
-    // The same choice as for decoded text: ties go to CR LF, then LF.
-    if (crlf >= lf && crlf >= cr)
-        format.LineEnd = TLineEnd::CRLF;
-    else if (lf >= cr)
-        format.LineEnd = TLineEnd::LF;
-    else
-        format.LineEnd = TLineEnd::CR;
-    if ((lf > 0) + (crlf > 0) + (cr > 0) > 1)
-        format.MixedLineEnds = std::move(kinds);
+    for (const char* at = scanner.Next(p); at != end; at = scanner.Next(at + 1))
+        at = tally.Take(at, end);
+    tally.Decide(format);
     return format;
 }
 
