@@ -48,7 +48,7 @@ TRefreshOutput ComputeRefresh(const TRefreshInput& in)
     }
 
     // Menus by document.
-    out.HighlighterMenuVisible = in.Page == 4;
+    out.HighlighterMenuVisible = in.Page == TEditorPages::pgCodeEditor;
     const QString ext = ExtractExtension(in.FileName);
     if (!in.FileName.isEmpty()) {
         out.CTDMenuVisible = ext == QLatin1String(".ctd");

@@ -3,6 +3,8 @@
 // What the refresh tick shows, computed from a snapshot of the window's state, so that the
 // rules can be checked without a window.
 
+#include "EditorPages.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -14,7 +16,7 @@ struct TRefreshInput {
     bool Modified = false;
     QString ProjectFile;
     bool ProjectModified = false;
-    int Page = 0;                  // shown page of nbEditors
+    TEditorPages::Page Page = TEditorPages::pgPlainText;
     int CaretCol = 0, CaretLine = 0;
     qint32 WordCount = 0, WordGoal = 0;
     bool SearchPaneVisible = false, ProjectPaneVisible = false;

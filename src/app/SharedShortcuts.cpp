@@ -28,7 +28,7 @@ QString SharedKeyOwner(const TSharedKey& key, const TShortcutContext& c)
     if (k == QLatin1String("Ctrl+B") || k == QLatin1String("Ctrl+I") || k == QLatin1String("Ctrl+U"))
         return key.Commands[0];
     if (k == QLatin1String("Ctrl+Shift+L"))
-        return c.Page == 1 ? QStringLiteral("actFormattingAlignLeft") : QStringLiteral("actSelectionLowercase");
+        return c.Page == TEditorPages::pgRTFEditor ? QStringLiteral("actFormattingAlignLeft") : QStringLiteral("actSelectionLowercase");
     if (k == QLatin1String("Ctrl+Alt+A"))
         return projectFocus ? QStringLiteral("actProjectAdd") : QStringLiteral("actSelectNone");
     if (k == QLatin1String("Ctrl+Alt+S"))

@@ -3,13 +3,15 @@
 // Keys that several commands list. A key given to two enabled actions fires neither, so at any
 // moment each such key belongs to exactly one command, chosen by where the user is working.
 
+#include "EditorPages.h"
+
 #include <QString>
 #include <vector>
 
 namespace penwell {
 
 struct TShortcutContext {
-    int Page = 0;                     // shown editor page
+    TEditorPages::Page Page = TEditorPages::pgPlainText;
     bool ProjectOpen = false;
     bool FocusInProjectPane = false;
     bool FolioMarkup = false;         // Folio project current, or a sectioned document shown

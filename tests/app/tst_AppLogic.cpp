@@ -144,12 +144,12 @@ void tst_AppLogic::titles()
 void tst_AppLogic::menusByDocumentAndProject()
 {
     TRefreshInput in;
-    in.Page = 4;
+    in.Page = TEditorPages::pgCodeEditor;
     TRefreshOutput out = ComputeRefresh(in);
     QVERIFY(out.HighlighterMenuVisible);
     QVERIFY(!out.CTDMenuVisible && !out.FormatMenuVisible);   // untitled: keep last state
 
-    in.Page = 2;
+    in.Page = TEditorPages::pgCTDEditor;
     in.FileName = "/d/NOTES.CTD";
     out = ComputeRefresh(in);
     QVERIFY(!out.HighlighterMenuVisible);
@@ -292,7 +292,7 @@ void tst_AppLogic::sharedKeyOwners()
     QCOMPARE(owner("Ctrl+B", plain), QString("actFolioBold"));
     QCOMPARE(owner("Ctrl+Shift+L", plain), QString("actSelectionLowercase"));
     TShortcutContext rich;
-    rich.Page = 1;
+    rich.Page = TEditorPages::pgRTFEditor;
     QCOMPARE(owner("Ctrl+Shift+L", rich), QString("actFormattingAlignLeft"));
     TShortcutContext project;
     project.ProjectOpen = true;
