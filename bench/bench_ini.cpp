@@ -1,5 +1,6 @@
 // The INI engine on big files: loading and reading every key against a plain read-and-split,
-// and numbered lists of 100,000 and 1,000,000 items (growth must stay linear).
+// and numbered lists of 100,000 and 1,000,000 items (growth must stay linear) against the same
+// lines written with a plain QFile and split back into a list.
 
 #include "RatioReport.h"
 #include "uBigIni.h"
@@ -103,13 +104,60 @@ void BM_IniLoadAndReadEveryKey(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
-void BM_WriteListUpdateFileReadList(benchmark::State& state)
+QByteArrayList bodyItems(int n)
 {
-    const int n = int(state.range(0));
     QByteArrayList items;
     items.reserve(n);
     for (int i = 0; i < n; ++i)
         items.append("A line of body text number " + QByteArray::number(i));
+    return items;
+}
+
+// The bytes WriteList and UpdateFile produce for the list, built and split back by hand.
+void BM_PlainListFileBaseline(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArrayList items = bodyItems(n);
+    const QString path = workDir().filePath("plain.ini");
+    for (auto _ : state) {
+        QFile::remove(path);
+        {
+            QByteArray buf;
+            buf.reserve(qsizetype(n) * 44 + 64);
+            buf.append("[Header]\r\nTitle=Benchmark\r\n\r\n[Body]\r\nCount=")
+                .append(QByteArray::number(n)).append("\r\n");
+            for (int i = 0; i < n; ++i)
+                buf.append(QByteArray::number(i + 1)).append('=').append(items[i]).append("\r\n");
+            buf.append("\r\n");
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(buf);
+        }
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray data = f.readAll();
+        QByteArrayList back;
+        back.reserve(n + 8);
+        const char* p = data.constData();
+        const char* end = p + data.size();
+        while (p < end) {
+            const char* eol = p;
+            while (eol < end && *eol != '\r' && *eol != '\n')
+                ++eol;
+            back.append(QByteArray(p, eol - p));
+            p = eol + ((eol < end && *eol == '\r' && eol + 1 < end && eol[1] == '\n') ? 2 : 1);
+        }
+        if (back.size() < n)
+            state.SkipWithError("lines read back with the wrong count");
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_WriteListUpdateFileReadList(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArrayList items = bodyItems(n);
     const QString path = workDir().filePath("list.ini");
     for (auto _ : state) {
         QFile::remove(path);
@@ -133,6 +181,7 @@ void BM_WriteListUpdateFileReadList(benchmark::State& state)
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IniLoadAndReadEveryKey)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteListUpdateFileReadList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainListFileBaseline)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -141,5 +190,7 @@ int main(int argc, char** argv)
          "BM_IniLoadAndReadEveryKey", "BM_ReadAndSplitLines", 3.0},
         {"list of 1,000,000 / list of 100,000 (linear = 10)",
          "BM_WriteListUpdateFileReadList/1000000", "BM_WriteListUpdateFileReadList/100000", 15.0},
+        {"list of 1,000,000 / the same lines by plain QFile and split",
+         "BM_WriteListUpdateFileReadList/1000000", "BM_PlainListFileBaseline/1000000", 3.0},
     });
 }
