@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace penwell {
@@ -42,13 +42,16 @@ bool asciiSameName(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-// The key of a stored line: the text before its first "=", or nothing for a line without one.
-std::optional<QByteArrayView> lineKey(const QByteArray& line)
+// A numbered-list key spelt into a caller's buffer, so that no list item allocates one.
+QByteArrayView spellNumber(qint64 n, char (&buffer)[24])
 {
-    const qsizetype eq = line.indexOf('=');
-    if (eq < 0)
-        return std::nullopt;
-    return QByteArrayView(line.constData(), eq);
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return QByteArrayView(p, end - p);
 }
 
 // Hash of a name as folded, without building the folded text in the common ASCII case.
@@ -69,7 +72,7 @@ quint32 foldedHash(QByteArrayView name)
 }
 
 // The number a key spells as a numbered-list key ("1", "2", ... without leading zeros).
-qint64 listKeyNumber(QByteArrayView key)
+inline qint64 listKeyNumber(QByteArrayView key)
 {
     if (key.isEmpty() || key.size() > 10 || key[0] < '1' || key[0] > '9')
         return -1;
@@ -218,37 +221,124 @@ int TIniSection::FindKey(QByteArrayView key) const
         return slot ? slot->first : -1;
     }
     for (int i = 0; i < int(m_lines.size()); ++i) {
-        const Entry& e = m_lines[i];
-        if (e.dead)
+        if (m_lines[i].dead)
             continue;
-        const auto k = lineKey(e.text);
+        const auto k = Key(i);
         if (k && SameName(*k, key))
             return i;
     }
     return -1;
 }
 
-void TIniSection::Append(QByteArray line)
+int TIniSection::findNumberByKey(qint64 n) const
 {
-    m_lines.push_back({std::move(line), false});
+    if (int(m_lines.size()) >= kIndexFrom) {
+        ensureIndex();
+        if (n < qint64(m_numbered.size()))
+            return m_numbered[n].first;
+    }
+    char digits[24];
+    return FindKey(spellNumber(n, digits));
+}
+
+std::optional<QByteArrayView> TIniSection::farKey(int pos) const
+{
+    if (m_lines[pos].eq == kNoEquals)
+        return std::nullopt;
+    const QByteArrayView line = Line(pos);
+    return line.first(line.indexOf('='));
+}
+
+// Lays "key=value" (or, for a plain line, key alone) and its CR LF at the end of the text.
+// Neither view may point into the text, which may move.
+TIniSection::Entry TIniSection::store(QByteArrayView key, QByteArrayView value, bool isKeyValue)
+{
+    const qsizetype size = isKeyValue ? key.size() + 1 + value.size() : key.size();
+    const qsizetype offset = qsizetype(m_text.size());
+    m_text.append(key.data(), size_t(key.size()));
+    if (isKeyValue) {
+        m_text.push_back('=');
+        m_text.append(value.data(), size_t(value.size()));
+    }
+    m_text.append("\r\n", 2);
+    // The first "=" is the one in key=value unless the key carries one itself.
+    const qsizetype eq = key.indexOf('=');
+    return {offset, size, eqCode(eq >= 0 ? eq : (isKeyValue ? key.size() : -1)), false};
+}
+
+quint32 TIniSection::eqCode(qsizetype at)
+{
+    return at < 0 ? kNoEquals : (at < qsizetype(kFarEquals) ? quint32(at) : kFarEquals);
+}
+
+void TIniSection::Append(QByteArrayView line)
+{
+    m_lines.push_back(store(line, {}, false));
+    m_liveBytes += line.size() + 2;
     ++m_live;
-    if (m_indexed)
+    if (m_indexed && !addCoveredNumber(int(m_lines.size()) - 1))
         indexAdd(int(m_lines.size()) - 1);
 }
 
-void TIniSection::Replace(int pos, QByteArray line)
+void TIniSection::Append(QByteArrayView key, QByteArrayView value)
 {
+    m_lines.push_back(store(key, value, true));
+    m_liveBytes += m_lines.back().size + 2;
+    ++m_live;
+    if (m_indexed && !addCoveredNumber(int(m_lines.size()) - 1))
+        indexAdd(int(m_lines.size()) - 1);
+}
+
+bool TIniSection::Holds(int pos, QByteArrayView key, QByteArrayView value) const
+{
+    const QByteArrayView line = Line(pos);
+    return line.size() == key.size() + 1 + value.size() && line.startsWith(key) &&
+           line[key.size()] == '=' && line.endsWith(value);
+}
+
+void TIniSection::Replace(int pos, QByteArrayView key, QByteArrayView value)
+{
+    bool rekey = false;
     if (m_indexed) {
-        const auto oldKey = lineKey(m_lines[pos].text);
-        const auto newKey = lineKey(line);
-        if (bool(oldKey) != bool(newKey) || (oldKey && !SameName(*oldKey, *newKey))) {
+        const auto oldKey = Key(pos);
+        const qsizetype eq = key.indexOf('=');
+        const QByteArrayView newKey = eq >= 0 ? key.first(eq) : key;
+        rekey = !oldKey || !SameName(*oldKey, newKey);
+        if (rekey)
             indexRemove(pos);
-            m_lines[pos].text = std::move(line);
-            indexAdd(pos);
-            return;
-        }
     }
-    m_lines[pos].text = std::move(line);
+    Entry& e = m_lines[pos];
+    const qsizetype size = key.size() + 1 + value.size();
+    m_liveBytes += size - e.size;
+    if (size <= e.size) {
+        // It fits where the old line was; the bytes it leaves over become garbage.
+        const qsizetype offset = e.offset;
+        char* at = m_text.data() + offset;
+        std::copy_n(key.data(), key.size(), at);
+        at[key.size()] = '=';
+        std::copy_n(value.data(), value.size(), at + key.size() + 1);
+        at[size] = '\r';
+        at[size + 1] = '\n';
+        const qsizetype eq = key.indexOf('=');
+        e = {offset, size, eqCode(eq >= 0 ? eq : key.size()), false};
+    } else {
+        e = store(key, value, true);
+    }
+    if (rekey)
+        indexAdd(pos);
+    afterShrink();
+}
+
+// Growth stays geometric, so that many small lists written into a big section do not each
+// copy it whole.
+void TIniSection::Reserve(qsizetype moreLines, qsizetype moreBytes)
+{
+    const size_t lines = m_lines.size() + size_t(std::max<qsizetype>(moreLines, 0));
+    if (lines > m_lines.capacity())
+        m_lines.reserve(std::max(lines, m_lines.capacity() * 2));
+    const size_t bytes = m_text.size() + size_t(std::max<qsizetype>(moreBytes, 0));
+    if (bytes > m_text.capacity())
+        m_text.reserve(std::max(bytes, m_text.capacity() * 2));
 }
 
 void TIniSection::Remove(int pos)
@@ -258,21 +348,60 @@ void TIniSection::Remove(int pos)
 
 void TIniSection::RemoveMany(const std::vector<int>& positions)
 {
+    // When the gaps are about to be compacted away, the index goes with them: no point
+    // keeping it up to date line by line first.
+    const int dead = m_dead + int(positions.size());
+    const bool compacting = dead > 32 && dead > m_live - int(positions.size());
     for (int pos : positions) {
-        if (m_indexed)
+        if (m_indexed && !compacting)
             indexRemove(pos);
         m_lines[pos].dead = true;
-        m_lines[pos].text.clear();
+        m_liveBytes -= m_lines[pos].size + 2;
         --m_live;
         ++m_dead;
     }
-    if (m_dead > 32 && m_dead > m_live)
+    afterShrink();
+}
+
+std::string TIniSection::Snapshot() const
+{
+    std::string out;
+    out.reserve(size_t(m_liveBytes) + size_t(m_live) * sizeof(qsizetype));
+    ForEachLine([&](QByteArrayView line) {
+        const qsizetype n = line.size();
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(line.data(), size_t(n));
+    });
+    return out;
+}
+
+void TIniSection::afterShrink()
+{
+    if (m_dead > 32 && m_dead > m_live)   // the rule RemoveMany counts on
         compact();
+    else if (qsizetype(m_text.size()) - m_liveBytes > std::max<qsizetype>(m_liveBytes, 1 << 16))
+        compactText();
+}
+
+// Positions stay as they are, so the index remains valid.
+void TIniSection::compactText()
+{
+    std::string text;
+    text.reserve(size_t(m_liveBytes));
+    for (Entry& e : m_lines) {
+        if (e.dead)
+            continue;
+        const qsizetype offset = qsizetype(text.size());
+        text.append(m_text, size_t(e.offset), size_t(e.size + 2));
+        e.offset = offset;
+    }
+    m_text.swap(text);
 }
 
 void TIniSection::compact()
 {
     std::erase_if(m_lines, [](const Entry& e) { return e.dead; });
+    compactText();
     m_dead = 0;
     m_indexed = false;
     m_numbered.clear();
@@ -286,13 +415,27 @@ void TIniSection::ensureIndex() const
     if (m_indexed)
         return;
     m_indexed = true;
-    size_t capacity = 64;
-    while (capacity < size_t(m_live) * 2)
-        capacity *= 2;
-    m_slots.assign(capacity, Slot{});
+    // Lists make up most big sections and go to m_numbered: the general table starts small.
+    m_slots.assign(64, Slot{});
+    m_numbered.reserve(size_t(m_live) + 1);
     for (int i = 0; i < int(m_lines.size()); ++i)
-        if (!m_lines[i].dead)
+        if (!m_lines[i].dead && !addCoveredNumber(i))
             indexAdd(i);
+}
+
+// The bulk of a big section is a list whose numbers are already covered: those lines are
+// counted here, inline, and the rest go through indexAdd.
+inline bool TIniSection::addCoveredNumber(int pos) const
+{
+    const Entry& e = m_lines[pos];
+    if (e.eq >= kFarEquals)
+        return false;
+    const qint64 n = listKeyNumber(QByteArrayView(m_text.data() + e.offset, e.eq));
+    if (n <= 0 || n >= qint64(m_numbered.size()))
+        return false;
+    Slot& s = m_numbered[n];
+    s = s.first < 0 ? Slot{pos, 1, 0} : Slot{std::min(s.first, pos), s.count + 1, 0};
+    return true;
 }
 
 TIniSection::Slot* TIniSection::slotFor(QByteArrayView key) const
@@ -313,7 +456,7 @@ int TIniSection::findSlot(QByteArrayView key, quint32 hash) const
         const Slot& s = m_slots[i];
         if (s.first < 0)
             return -1;
-        if (s.hash == hash && SameName(*lineKey(m_lines[s.first].text), key))
+        if (s.hash == hash && SameName(*Key(s.first), key))
             return int(i);
     }
 }
@@ -355,7 +498,7 @@ bool TIniSection::coverNumber(qint64 n) const
         for (const Slot& s : old) {
             if (s.first < 0)
                 continue;
-            const qint64 k = listKeyNumber(*lineKey(m_lines[s.first].text));
+            const qint64 k = listKeyNumber(*Key(s.first));
             if (k > 0 && k < qint64(m_numbered.size())) {
                 m_numbered[k] = s;
                 --m_numbersInSlots;
@@ -369,7 +512,7 @@ bool TIniSection::coverNumber(qint64 n) const
 
 void TIniSection::indexAdd(int pos) const
 {
-    const auto key = lineKey(m_lines[pos].text);
+    const auto key = Key(pos);
     if (!key)
         return;
     const qint64 n = listKeyNumber(*key);
@@ -394,7 +537,7 @@ void TIniSection::indexAdd(int pos) const
 
 void TIniSection::indexRemove(int pos) const
 {
-    const auto key = lineKey(m_lines[pos].text);
+    const auto key = Key(pos);
     if (!key)
         return;
     Slot* s = slotFor(*key);
@@ -404,7 +547,7 @@ void TIniSection::indexRemove(int pos) const
         if (s->first == pos) {
             // A duplicate key takes over: the next line that carries it.
             for (int j = pos + 1; j < int(m_lines.size()); ++j) {
-                const auto k = m_lines[j].dead ? std::nullopt : lineKey(m_lines[j].text);
+                const auto k = m_lines[j].dead ? std::nullopt : Key(j);
                 if (k && SameName(*k, *key)) {
                     s->first = j;
                     break;
@@ -566,6 +709,31 @@ bool applyLoaderOptions(QByteArray& line, const TBigIniOptions& o)
     return !(o.SkipLinesWithoutEquals && !line.contains('='));
 }
 
+// A big section is sized up front from the distance to the next line opening with "[", which
+// spares its text and its lines the copies of repeated growth. A wrong guess only costs those.
+void reserveBigSection(TIniSection& section, const char* from, const char* end)
+{
+    constexpr qsizetype kBig = 1 << 16;
+    const char* to = from;
+    for (;;) {
+        const void* hit = std::memchr(to, '[', size_t(end - to));
+        if (!hit) {
+            to = end;
+            break;
+        }
+        to = static_cast<const char*>(hit);
+        if (to[-1] == '\n' || to[-1] == '\r')
+            break;
+        ++to;
+    }
+    if (to - from < kBig)
+        return;
+    // Counting the lines would cost a pass over cold bytes; a generous guess is cheaper, as
+    // pages reserved and never touched take no memory. Lines ending in LF alone grow by one.
+    const qsizetype span = to - from;
+    section.Reserve(span / 24, span + span / 8);
+}
+
 } // namespace
 
 void TBigIniFile::LoadFile(const QString& fileName)
@@ -593,10 +761,19 @@ void TBigIniFile::LoadFile(const QString& fileName)
     TIniSection* current = nullptr;
     const char* p = data.constData();
     const char* const end = p + data.size();
+    // The next CR and the next LF, each looked for again only once passed.
+    auto next = [end](const char* from, char c) {
+        const void* hit = std::memchr(from, c, size_t(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
     while (p < end) {
-        const char* eol = p;
-        while (eol < end && *eol != '\n' && *eol != '\r')
-            ++eol;
+        if (cr < p)
+            cr = next(p, '\r');
+        if (lf < p)
+            lf = next(p, '\n');
+        const char* eol = std::min(cr, lf);
         const QByteArrayView raw(p, eol - p);
         p = eol;
         if (p < end)
@@ -608,14 +785,18 @@ void TBigIniFile::LoadFile(const QString& fileName)
             continue;
         if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']') {
             current = &Sections[Sections.Add(raw.sliced(1, raw.size() - 2).toByteArray())];
+            reserveBigSection(*current, p, end);
             continue;
         }
         if (!current)
             continue;
-        QByteArray line = raw.toByteArray();
-        if (anyOption && !applyLoaderOptions(line, Options))
+        if (!anyOption) {
+            current->Append(raw);
             continue;
-        current->Append(std::move(line));
+        }
+        QByteArray line = raw.toByteArray();
+        if (applyLoaderOptions(line, Options))
+            current->Append(line);
     }
     removeDuplicateSections();
 }
@@ -635,7 +816,7 @@ void TBigIniFile::removeDuplicateSections()
 
     auto linesOf = [&](int i) {
         QByteArrayList lines;
-        Sections[i].ForEachLine([&](const QByteArray& l) { lines.append(l); });
+        Sections[i].ForEachLine([&](QByteArrayView l) { lines.append(l.toByteArray()); });
         return lines;
     };
 
@@ -697,8 +878,7 @@ QByteArray TBigIniFile::ReadString(const IniText& section, const IniText& key, c
     const Found f = findKey(section.bytes(), key.bytes(), false);
     if (!f.section || f.index < 0)
         return def.bytes();
-    const QByteArray& line = f.section->Line(f.index);
-    return line.mid(line.indexOf('=') + 1);
+    return f.section->Value(f.index).toByteArray();
 }
 
 QString TBigIniFile::ReadText(const IniText& section, const IniText& key, const QString& def) const
@@ -706,9 +886,7 @@ QString TBigIniFile::ReadText(const IniText& section, const IniText& key, const 
     const Found f = findKey(section.bytes(), key.bytes(), false);
     if (!f.section || f.index < 0)
         return def;
-    const QByteArray& line = f.section->Line(f.index);
-    return QString::fromUtf8(line.constData() + line.indexOf('=') + 1,
-                             line.size() - line.indexOf('=') - 1);
+    return QString::fromUtf8(f.section->Value(f.index));
 }
 
 void TBigIniFile::WriteString(const IniText& section, const IniText& key, const IniText& value)
@@ -720,15 +898,12 @@ void TBigIniFile::WriteString(const IniText& section, const IniText& key, const 
             EraseSection(section);
         return;
     }
-    QByteArray line;
-    line.reserve(key.bytes().size() + 1 + value.bytes().size());
-    line.append(key.bytes()).append('=').append(value.bytes());
     const Found f = findKey(section.bytes(), key.bytes(), true);
     if (f.index < 0) {
-        f.section->Append(std::move(line));
+        f.section->Append(key.bytes(), value.bytes());
         Changed = true;
-    } else if (f.section->Line(f.index) != line) {
-        f.section->Replace(f.index, std::move(line));
+    } else if (!f.section->Holds(f.index, key.bytes(), value.bytes())) {
+        f.section->Replace(f.index, key.bytes(), value.bytes());
         Changed = true;
     }
 }
@@ -785,14 +960,24 @@ void appendBytes(List& target, const QByteArray& bytes)
 }
 
 template <typename List>
+void appendBytes(List& target, QByteArrayView bytes)
+{
+    if constexpr (std::is_same_v<List, QStringList>)
+        target.append(QString::fromUtf8(bytes));
+    else
+        target.append(bytes.toByteArray());
+}
+
+template <typename List>
 void readKeys(const TSectionList& sections, QByteArrayView name, List& keys)
 {
     const int i = sections.IndexOf(name);
     if (i < 0)
         return;
-    sections[i].ForEachLine([&](const QByteArray& line) {
-        const auto k = lineKey(line);
-        appendBytes(keys, k ? k->toByteArray() : QByteArray());
+    const TIniSection& s = sections[i];
+    s.ForEachPosition([&](int p, QByteArrayView) {
+        const auto k = s.Key(p);
+        appendBytes(keys, k ? *k : QByteArrayView());
     });
 }
 
@@ -802,7 +987,7 @@ void readValues(const TSectionList& sections, QByteArrayView name, List& lines)
     const int i = sections.IndexOf(name);
     if (i < 0)
         return;
-    sections[i].ForEachLine([&](const QByteArray& line) { appendBytes(lines, line); });
+    sections[i].ForEachLine([&](QByteArrayView line) { appendBytes(lines, line); });
 }
 
 template <typename List>
@@ -855,65 +1040,88 @@ constexpr qint32 kMaxMissingItems = 65536;
 
 } // namespace
 
-void TBigIniFile::ReadList(const IniText& section, QByteArrayList& target, const IniText& def) const
+// The same as reading each key "1".."n" with ReadString, without spelling out the keys.
+template <typename List>
+void TBigIniFile::readList(const IniText& section, List& target, const IniText& def) const
 {
     qint32 n = ReadInteger(section, "Count", 0);
     if (n <= 0)
         return;
     const int si = Sections.IndexOf(section.bytes());
-    const qint32 stored = si < 0 ? 0 : Sections[si].LiveCount();
+    const TIniSection* s = si < 0 ? nullptr : &Sections[si];
+    const qint32 stored = s ? s->LiveCount() : 0;
     n = std::min<qint64>(n, qint64(stored) + kMaxMissingItems);
     target.reserve(target.size() + n);
-    for (qint32 i = 1; i <= n; ++i)
-        target.append(ReadString(section, QByteArray::number(i), def));
+    for (qint32 i = 1; i <= n; ++i) {
+        const int pos = s ? s->FindNumber(i) : -1;
+        if (pos < 0)
+            appendBytes(target, def.bytes());
+        else
+            appendBytes(target, s->Value(pos));
+    }
+}
+
+void TBigIniFile::ReadList(const IniText& section, QByteArrayList& target, const IniText& def) const
+{
+    readList(section, target, def);
 }
 
 void TBigIniFile::ReadList(const IniText& section, QStringList& target, const IniText& def) const
 {
-    QByteArrayList bytes;
-    ReadList(section, bytes, def);
-    target.reserve(target.size() + bytes.size());
-    for (const QByteArray& b : bytes)
-        target.append(QString::fromUtf8(b));
+    readList(section, target, def);
 }
 
 void TBigIniFile::WriteList(const IniText& section, const QByteArrayList& source)
 {
-    QByteArrayList before;
-    ReadSectionValues(section, before);
+    // Looked up first as ever, which leaves Sections.LastIndex where callers expect it.
+    Sections.IndexOf(section.bytes());
     const qint32 old = ReadInteger(section, "Count", 0);
     WriteInteger(section, "Count", qint32(source.size()));
     const bool changedByCount = Changed;
+    TIniSection& s = *findKey(section.bytes(), "Count", true).section;
+    // Nothing has changed yet when the count line stayed, so this is the section as it was.
+    const std::string before = changedByCount ? std::string() : s.Snapshot();
 
     // Delete keys 1..old: the first line of each such key goes, in one pass, so that a
     // damaged "Count" costs no more than the section's size.
-    TIniSection& s = *findKey(section.bytes(), "Count", true).section;
     std::vector<int> doomed;
-    QSet<qint64> seen;
-    s.ForEachPosition([&](int p, const QByteArray& line) {
-        const auto k = lineKey(line);
-        if (!k)
-            return;
-        const qint64 number = listKeyNumber(*k);
-        if (number >= 1 && number <= old && !seen.contains(number)) {
-            seen.insert(number);
-            doomed.push_back(p);
-        }
-    });
+    if (old > 0) {
+        s.ForEachPosition([&](int p, QByteArrayView) {
+            const auto k = s.Key(p);
+            if (!k)
+                return;
+            const qint64 number = listKeyNumber(*k);
+            if (number >= 1 && number <= old && s.FindNumber(number) == p)
+                doomed.push_back(p);
+        });
+    }
     if (!doomed.empty()) {
         s.RemoveMany(doomed);
         Changed = true;
     }
-    s.Reserve(int(source.size()));
 
-    for (qsizetype i = 0; i < source.size(); ++i)
-        WriteString(section, QByteArray::number(i + 1), source[i]);
+    char digits[24];
+    const qsizetype keyBytes = spellNumber(std::max<qsizetype>(source.size(), 1), digits).size() + 3;
+    qsizetype valueBytes = 0;
+    for (const QByteArray& v : source)
+        valueBytes += v.size();
+    s.Reserve(source.size(), valueBytes + source.size() * keyBytes);
 
-    if (!changedByCount) {
-        QByteArrayList after;
-        ReadSectionValues(section, after);
-        Changed = after != before;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QByteArrayView key = spellNumber(i + 1, digits);
+        const QByteArray& value = source[i];
+        const int pos = s.FindNumber(i + 1);
+        if (pos < 0) {
+            s.Append(key, value);
+            Changed = true;
+        } else if (!s.Holds(pos, key, value)) {
+            s.Replace(pos, key, value);
+            Changed = true;
+        }
     }
+
+    if (!changedByCount)
+        Changed = s.Snapshot() != before;
 }
 
 void TBigIniFile::WriteList(const IniText& section, const QStringList& source)
@@ -928,22 +1136,16 @@ void TBigIniFile::WriteList(const IniText& section, const QStringList& source)
 // ---------------------------------------------------------------------------------------------
 // TBigIniFile: writing
 
-template <typename Emit>
-void TBigIniFile::emitDocument(Emit out) const
+void TBigIniFile::SaveToStrings(QByteArrayList& target) const
 {
     for (int i = 0; i < Sections.Count(); ++i) {
         const TIniSection& s = Sections[i];
         if (s.LiveCount() == 0)
             continue;
-        out('[' + s.Name + ']');
-        s.ForEachLine([&](const QByteArray& line) { out(line); });
-        out(QByteArray());
+        target.append('[' + s.Name + ']');
+        s.ForEachLine([&](QByteArrayView line) { target.append(line.toByteArray()); });
+        target.append(QByteArray());
     }
-}
-
-void TBigIniFile::SaveToStrings(QByteArrayList& target) const
-{
-    emitDocument([&](const QByteArray& line) { target.append(line); });
 }
 
 void TBigIniFile::UpdateFile()
@@ -959,14 +1161,33 @@ void TBigIniFile::UpdateFile()
         QByteArray buffer;
         buffer.reserve(BufferSize + 1024);
         bool good = true;
-        emitDocument([&](const QByteArray& line) {
-            buffer.append(line).append("\r\n", 2);
-            if (buffer.size() >= BufferSize) {
-                good = good && out.write(buffer) == buffer.size();
-                buffer.clear();
+        auto flush = [&] {
+            good = good && out.write(buffer) == buffer.size();
+            buffer.clear();
+        };
+        // Small pieces gather in the buffer; a long run of lines goes out as it lies.
+        auto put = [&](QByteArrayView bytes) {
+            if (bytes.size() >= BufferSize) {
+                flush();
+                good = good && out.write(bytes.data(), bytes.size()) == bytes.size();
+                return;
             }
-        });
-        return good && out.write(buffer) == buffer.size();
+            buffer.append(bytes);
+            if (buffer.size() >= BufferSize)
+                flush();
+        };
+        for (int i = 0; i < Sections.Count(); ++i) {
+            const TIniSection& s = Sections[i];
+            if (s.LiveCount() == 0)
+                continue;
+            put("[");
+            put(s.Name);
+            put("]\r\n");
+            s.ForEachRun(put);
+            put("\r\n");
+        }
+        flush();
+        return good;
     }, &error);
     if (!ok)
         throw EIniIOError(error);

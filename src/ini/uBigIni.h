@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace penwell {
@@ -63,9 +64,12 @@ QByteArray ColorToString(TColor color);
 // A table name (ASCII case ignored) or a number; nothing when it is neither.
 std::optional<TColor> StringToColor(QByteArrayView text);
 
-// One section's lines. Deleted lines are left as gaps until they outnumber the live ones, and
-// large sections keep an index from folded key to its first line, so that key access stays
-// O(1) amortised while every ordering rule holds.
+// One section's lines. Their bytes live back to back in one growing text, each followed by
+// CR LF so that runs of untouched lines go to the file as they are; a replaced line is
+// rewritten in place when it fits, else at the end, and the text is compacted once the
+// garbage outweighs the live bytes. Deleted lines are left as gaps until they outnumber the
+// live ones, and large sections keep an index from folded key to its first line, so that key
+// access stays O(1) amortised while every ordering rule holds.
 class TIniSection {
 public:
     explicit TIniSection(QByteArray name) : Name(std::move(name)) {}
@@ -73,31 +77,85 @@ public:
     QByteArray Name;
 
     int FindKey(QByteArrayView key) const;      // position of the first line with that key, or -1
-    void Append(QByteArray line);
-    void Reserve(int moreLines) { m_lines.reserve(m_lines.size() + size_t(std::max(moreLines, 0))); }
-    void Replace(int pos, QByteArray line);
+    int FindNumber(qint64 n) const              // the same for the numbered-list key n (n >= 1)
+    {
+        if (m_indexed && n < qint64(m_numbered.size()))
+            return m_numbered[n].first;
+        return findNumberByKey(n);
+    }
+    void Append(QByteArrayView line);
+    void Append(QByteArrayView key, QByteArrayView value);              // the line key=value
+    void Replace(int pos, QByteArrayView key, QByteArrayView value);    // with key=value
+    bool Holds(int pos, QByteArrayView key, QByteArrayView value) const; // is exactly key=value
+    void Reserve(qsizetype moreLines, qsizetype moreBytes);
     void Remove(int pos);
     void RemoveMany(const std::vector<int>& positions);   // positions of live lines
-    const QByteArray& Line(int pos) const { return m_lines[pos].text; }
+    QByteArrayView Line(int pos) const
+    {
+        return QByteArrayView(m_text.data() + m_lines[pos].offset, m_lines[pos].size);
+    }
+    std::optional<QByteArrayView> Key(int pos) const     // text before the first "=", if any
+    {
+        const Entry& e = m_lines[pos];
+        if (e.eq < kFarEquals)
+            return QByteArrayView(m_text.data() + e.offset, e.eq);
+        return farKey(pos);
+    }
+    QByteArrayView Value(int pos) const                   // text after it (a line with a key)
+    {
+        const QByteArrayView line = Line(pos);
+        return line.sliced(Key(pos)->size() + 1);
+    }
     int LiveCount() const { return m_live; }
+    // Every live line, length-prefixed: equal snapshots mean equal line sequences.
+    std::string Snapshot() const;
     template <typename F> void ForEachLine(F f) const
     {
-        for (const auto& l : m_lines)
-            if (!l.dead)
-                f(l.text);
+        for (int i = 0; i < int(m_lines.size()); ++i)
+            if (!m_lines[i].dead)
+                f(Line(i));
     }
     template <typename F> void ForEachPosition(F f) const
     {
         for (int i = 0; i < int(m_lines.size()); ++i)
             if (!m_lines[i].dead)
-                f(i, m_lines[i].text);
+                f(i, Line(i));
+    }
+    // The live lines, each with its CR LF, as few contiguous byte runs as their layout allows.
+    template <typename F> void ForEachRun(F f) const
+    {
+        qsizetype from = -1, to = -1;
+        for (const Entry& e : m_lines) {
+            if (e.dead)
+                continue;
+            if (e.offset != to) {
+                if (from >= 0)
+                    f(QByteArrayView(m_text.data() + from, to - from));
+                from = e.offset;
+            }
+            to = e.offset + e.size + 2;
+        }
+        if (from >= 0)
+            f(QByteArrayView(m_text.data() + from, to - from));
     }
 
 private:
-    struct Entry { QByteArray text; bool dead = false; };
+    // eq: where the first "=" is; kNoEquals when there is none, kFarEquals when it is too far
+    // into the line to be stored and is looked up again.
+    struct Entry { qsizetype offset; qsizetype size; quint32 eq; bool dead; };
+    static constexpr quint32 kNoEquals = 0xFFFFFFFFu;
+    static constexpr quint32 kFarEquals = 0xFFFFFFFEu;
     // Where a key's lines are: its first line and how many lines carry it (first -1: none).
     struct Slot { qint32 first = -1; qint32 count = 0; quint32 hash = 0; };
     static constexpr int kIndexFrom = 48;
+
+    int findNumberByKey(qint64 n) const;
+    std::optional<QByteArrayView> farKey(int pos) const;
+    bool addCoveredNumber(int pos) const;
+    static quint32 eqCode(qsizetype at);
+    Entry store(QByteArrayView key, QByteArrayView value, bool isKeyValue);
+    void afterShrink();
+    void compactText();
 
     // Two indexes: numbered-list keys ("1", "2", ...) below m_numbered.size() sit at their own
     // number, so a list is walked in memory order; every other key is in an open-addressing
@@ -113,6 +171,8 @@ private:
     void compact();
 
     std::vector<Entry> m_lines;
+    std::string m_text;
+    qsizetype m_liveBytes = 0;           // bytes of live lines in m_text, CR LF included
     int m_live = 0;
     int m_dead = 0;
     mutable bool m_indexed = false;
@@ -217,7 +277,7 @@ private:
     struct Found { TIniSection* section = nullptr; int index = -1; };
     Found findKey(QByteArrayView section, QByteArrayView key, bool create) const;
     void removeDuplicateSections();
-    template <typename Emit> void emitDocument(Emit emit) const;
+    template <typename List> void readList(const IniText& section, List& target, const IniText& def) const;
 
     QString m_fileName;
 };
