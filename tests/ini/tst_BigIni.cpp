@@ -18,6 +18,33 @@ QByteArray doc(const TBigIniFile& ini)
     return lines.join('|');
 }
 
+// The bytes of one section on disk; an empty section is not written at all.
+QByteArray sectionBytes(const QByteArray& name, const QByteArrayList& lines)
+{
+    if (lines.isEmpty())
+        return {};
+    QByteArray out = '[' + name + "]\r\n";
+    for (const QByteArray& l : lines)
+        out += l + "\r\n";
+    return out + "\r\n";
+}
+
+QByteArrayList numbered(const QByteArrayList& items)
+{
+    QByteArrayList lines;
+    for (int i = 0; i < items.size(); ++i)
+        lines.append(QByteArray::number(i + 1) + '=' + items[i]);
+    return lines;
+}
+
+QByteArrayList listOf(int n, const QByteArray& prefix)
+{
+    QByteArrayList items;
+    for (int i = 0; i < n; ++i)
+        items.append(prefix + QByteArray::number(i));
+    return items;
+}
+
 } // namespace
 
 class tst_BigIni : public QObject {
@@ -55,7 +82,12 @@ private slots:
     void listEdgeCases();
     void damagedCountStaysBounded();
     void largeListRoundTrip();
+    void listRewrites_data();
+    void listRewrites();
+    void listThenSingleKeys();
     void indexedSectionMatchesLinearModel();
+    void longValuesMatchModel();
+    void bigSectionsLoad();
     void updateFileBytes();
     void unchangedFileIsNotTouched();
     void freeingWritesAndReportsFailure();
@@ -429,6 +461,82 @@ void tst_BigIni::largeListRoundTrip()
     QVERIFY(!ini.Changed);
 }
 
+void tst_BigIni::listRewrites_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("shorter, small section") << 5 << 2;
+    QTest::newRow("shorter, indexed section") << 300 << 100;
+    QTest::newRow("one fewer") << 300 << 299;
+    QTest::newRow("longer") << 100 << 300;
+    QTest::newRow("emptied") << 300 << 0;
+}
+
+void tst_BigIni::listRewrites()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const QString p = path();
+    TBigIniFile ini(p);
+    ini.WriteString("L", "Other", "kept");
+    ini.WriteList("L", listOf(first, "first "));
+    ini.UpdateFile();
+    const QByteArrayList items = listOf(second, "second ");
+    ini.WriteList("L", items);
+    ini.UpdateFile();
+    // No key of the longer list outlives it.
+    QCOMPARE(testfiles::read(p), sectionBytes("L", QByteArrayList{"Other=kept", "Count=" + QByteArray::number(second)} + numbered(items)));
+    QByteArrayList back;
+    ini.ReadList("L", back);
+    QCOMPARE(back, items);
+    ini.WriteList("L", items);
+    QVERIFY(!ini.Changed);
+}
+
+void tst_BigIni::listThenSingleKeys()
+{
+    const QString p = path();
+    // Over 64 KB, so that loading it again sizes the section up front.
+    QByteArrayList items = listOf(200, "item ");
+    for (QByteArray& item : items)
+        item += ' ' + QByteArray(400, 'x');
+    TBigIniFile ini(p);
+    ini.WriteList("L", items);
+    ini.UpdateFile();
+
+    QByteArrayList expected = items;
+    expected[4] = "short";                       // rewritten where it was
+    expected[5][0] = 'I';                        // same length
+    expected[6] += " and then some";             // longer: its bytes move
+    expected[7] = "?";                           // deleted: a gap read as the default
+    ini.WriteString("L", "5", expected[4]);
+    ini.WriteString("L", "6", expected[5]);
+    ini.WriteString("L", "7", expected[6]);
+    ini.DeleteKey("L", "8");
+    ini.WriteString("L", "201", "beyond");
+    QByteArrayList back;
+    ini.ReadList("L", back, "?");
+    QCOMPARE(back, expected);
+    QCOMPARE(ini.ReadString("L", "201", ""), QByteArray("beyond"));
+
+    ini.UpdateFile();
+    QByteArrayList lines = QByteArrayList{"Count=200"} + numbered(expected);
+    lines.removeAt(8);
+    lines.append("201=beyond");
+    QCOMPARE(testfiles::read(p), sectionBytes("L", lines));
+    {
+        TBigIniFile again(p);
+        QByteArrayList loaded;
+        again.ReadList("L", loaded, "?");
+        QCOMPARE(loaded, expected);
+    }
+
+    // Writing the list again drops the first line of each old key and appends them all.
+    ini.WriteList("L", items);
+    ini.UpdateFile();
+    QCOMPARE(testfiles::read(p), sectionBytes("L", QByteArrayList{"Count=200", "201=beyond"} + numbered(items)));
+}
+
 // Large sections are indexed; random edits must find exactly what a plain first-match scan finds.
 void tst_BigIni::indexedSectionMatchesLinearModel()
 {
@@ -507,6 +615,85 @@ void tst_BigIni::indexedSectionMatchesLinearModel()
     QByteArrayList lines;
     ini.ReadSectionValues("S", lines);
     QCOMPARE(lines, model.lines);
+}
+
+// Long values replaced by shorter and longer ones leave garbage behind that is compacted away;
+// every byte value, line breaks included, must reach the file as it was written.
+void tst_BigIni::longValuesMatchModel()
+{
+    QByteArrayList model;
+    auto find = [&](const QByteArray& key) {
+        for (int i = 0; i < model.size(); ++i) {
+            const int eq = model[i].indexOf('=');
+            if (eq >= 0 && SameName(QByteArrayView(model[i]).first(eq), key))
+                return i;
+        }
+        return -1;
+    };
+    QByteArrayList pool = {"a", "A", "b", "Grüße", "GRÜSSE", "k\xE9y", "1", "2", "70"};
+    for (int i = 0; i < 60; ++i)   // enough lines for the section to be indexed
+        pool.append("f" + QByteArray::number(i));
+    const QByteArray bytes("xyz=[] \xC3\xA9\xE9\x01\r\n\0", 14);
+    std::mt19937 rng(11);
+    auto value = [&] {
+        const int kind = int(rng() % 3);
+        const int n = kind == 0 ? 0 : kind == 1 ? int(rng() % 200) : 60000 + int(rng() % 80000);
+        QByteArray v(n, Qt::Uninitialized);
+        for (char& c : v)
+            c = bytes[rng() % bytes.size()];
+        return v;
+    };
+
+    const QString p = path();
+    TBigIniFile ini(p);
+    for (int step = 0; step < 300; ++step) {
+        const QByteArray key = pool[rng() % pool.size()];
+        if (rng() % 5) {
+            const QByteArray v = value();
+            ini.WriteString("S", key, v);
+            const int i = find(key);
+            if (i < 0)
+                model.append(key + '=' + v);
+            else
+                model[i] = key + '=' + v;
+        } else {
+            ini.DeleteKey("S", key);
+            if (const int i = find(key); i >= 0)
+                model.removeAt(i);
+        }
+        if (step % 25 == 24) {
+            QByteArrayList lines;
+            ini.ReadSectionValues("S", lines);
+            QCOMPARE(lines, model);
+            ini.UpdateFile();
+            QCOMPARE(testfiles::read(p), sectionBytes("S", model));
+        }
+    }
+    for (const QByteArray& key : pool) {
+        const int i = find(key);
+        QCOMPARE(ini.ReadString("S", key, "-"), i < 0 ? QByteArray("-") : model[i].mid(model[i].indexOf('=') + 1));
+    }
+}
+
+// Big sections are sized from a look ahead for the next "[" at a line start; a line that
+// opens with "[" without being a header, and "[" inside values, must not upset loading.
+void tst_BigIni::bigSectionsLoad()
+{
+    QByteArray file;
+    QByteArrayList a, b;
+    for (int i = 0; i < 3000; ++i) {
+        a.append("k" + QByteArray::number(i) + "=[" + QByteArray::number(i) + "] of the first");
+        if (i == 1500)
+            a.append("[not a header");
+        b.append(QByteArray::number(i + 1) + "=second [" + QByteArray::number(i) + ']');
+    }
+    file += "[A]\n" + a.join('\n') + "\n[B]\r\n" + b.join("\r\n");   // no final line end
+    TBigIniFile ini(fileWith(file));
+    QByteArrayList lines;
+    ini.SaveToStrings(lines);
+    QCOMPARE(lines, (QByteArrayList{"[A]"} + a + QByteArrayList{"", "[B]"} + b + QByteArrayList{""}));
+    QCOMPARE(ini.ReadString("a", "K2999", ""), QByteArray("[2999] of the first"));
+    QCOMPARE(ini.ReadString("B", "3000", ""), QByteArray("second [2999]"));
 }
 
 void tst_BigIni::updateFileBytes()
