@@ -12,11 +12,8 @@ bool GoalAlertDue(bool reached, qint32 count, qint32 goal)
     return !reached && count >= goal && goal > 0 && count > 0;
 }
 
-TRefreshOutput ComputeRefresh(const TRefreshInput& in)
+void ComputeTitle(const TRefreshInput& in, TRefreshOutput& out)
 {
-    TRefreshOutput out;
-
-    // Title.
     QString title = QStringLiteral("Penwell");
     if (!in.FileName.isEmpty()) {
         title += QStringLiteral(" :: (") + in.FileName + QLatin1Char(')');
@@ -33,6 +30,12 @@ TRefreshOutput ComputeRefresh(const TRefreshInput& in)
             title += QStringLiteral(" - Modified");
     }
     out.Title = title;
+}
+
+TRefreshOutput ComputeRefresh(const TRefreshInput& in)
+{
+    TRefreshOutput out;
+    ComputeTitle(in, out);
 
     // Status bar.
     out.Panels[0] = QString::number(in.CaretCol);

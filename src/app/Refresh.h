@@ -39,6 +39,8 @@ struct TRefreshOutput {
 };
 
 TRefreshOutput ComputeRefresh(const TRefreshInput& in);
+// The title and the task bar text alone: they do not wait for the word count.
+void ComputeTitle(const TRefreshInput& in, TRefreshOutput& out);
 
 // The commands whose state the tick sets, by name.
 inline constexpr const char* kProjectCommands[] = {"actProjectSave", "actProjectAdd", "actProjectEdit",

@@ -827,16 +827,19 @@ void TfrmMain::tmrUpdateTimer()
     in.ProjectTab = pcProject->currentIndex();
     in.SearchTab = pcSearchPane->currentIndex();
 
+    TRefreshOutput title;
+    ComputeTitle(in, title);
+    if (windowTitle() != title.Title)
+        setWindowTitle(title.Title);
+    // The desktop's task bar shows the window title; the short name is kept for the tray.
+    setProperty("AppTitle", title.AppTitle);
+
     tmrUpdate->stop();
 
     FWordCount = CountWords();
     in.WordCount = FWordCount;
     in.WordGoal = FWordGoal;
     const TRefreshOutput out = ComputeRefresh(in);
-    if (windowTitle() != out.Title)
-        setWindowTitle(out.Title);
-    // The desktop's task bar shows the window title; the short name is kept for the tray.
-    setProperty("AppTitle", out.AppTitle);
     for (int i = 0; i < 7; ++i)
         if (sbarPanels[i]->text() != out.Panels[i])
             sbarPanels[i]->setText(out.Panels[i]);

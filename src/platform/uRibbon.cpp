@@ -1,6 +1,11 @@
 #include "uRibbon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QStyle>
+#include <QStyleOption>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -158,32 +163,83 @@ TRibbon::Pane& TRibbon::pane(int tab, int index)
     return m_panes.at(tab).at(index);
 }
 
+namespace {
+
 // Theme icons are drawn for light backgrounds: grey ones are lightened for the dark ribbon,
-// coloured ones keep their colours.
+// coloured ones keep their colours. Each size is drawn when it is first painted, so the
+// buttons of tabs never shown cost nothing.
+class TDarkIconEngine final : public QIconEngine {
+public:
+    explicit TDarkIconEngine(QIcon source) : m_source(std::move(source)) {}
+
+    QIconEngine* clone() const override { return new TDarkIconEngine(m_source); }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.availableSizes(mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QSize pixels = size * scale;
+        const QString key = QStringLiteral("%1x%2/%3/%4").arg(pixels.width()).arg(pixels.height()).arg(int(mode)).arg(int(state));
+        if (const auto found = m_cache.constFind(key); found != m_cache.constEnd())
+            return *found;
+        QPixmap normal = lightened(m_source.pixmap(pixels, QIcon::Normal, state));
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            normal = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        }
+        normal.setDevicePixelRatio(scale);
+        m_cache.insert(key, normal);
+        return normal;
+    }
+
+private:
+    static QPixmap lightened(const QPixmap& pixmap)
+    {
+        QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        qint64 saturation = 0, opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) > 64) {
+                    saturation += QColor::fromRgb(line[x]).hsvSaturation();
+                    ++opaque;
+                }
+        }
+        if (opaque == 0 || saturation / opaque >= 40)
+            return pixmap;
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), QColor(0xE0, 0xE0, 0xE0));
+        p.end();
+        return QPixmap::fromImage(image);
+    }
+
+    QIcon m_source;
+    QHash<QString, QPixmap> m_cache;
+};
+
+} // namespace
+
 QIcon TRibbon::ForDarkBackground(const QIcon& icon)
 {
     if (icon.isNull())
         return icon;
-    QIcon out;
-    for (int size : {16, 22, 32}) {
-        QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-        qint64 saturation = 0, opaque = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (c.alpha() > 64) {
-                    saturation += c.hsvSaturation();
-                    ++opaque;
-                }
-            }
-        if (opaque > 0 && saturation / opaque < 40) {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(image.rect(), QColor(0xE0, 0xE0, 0xE0));
-        }
-        out.addPixmap(QPixmap::fromImage(image));
-    }
-    return out;
+    return QIcon(new TDarkIconEngine(icon));
 }
 
 void TRibbon::setUpButton(QToolButton* button, QAction* action, const QString& caption, ButtonStyle style,

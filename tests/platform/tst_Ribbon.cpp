@@ -35,6 +35,7 @@ class tst_Ribbon : public QObject {
     Q_OBJECT
 private slots:
     void largeCaptionsShowWhole();
+    void greyIconsLightenedColouredKept();
 };
 
 // Squeezed into a narrow window, every large button keeps room for each line of its caption,
@@ -96,6 +97,24 @@ void tst_Ribbon::largeCaptionsShowWhole()
         QVERIFY2(room.height() >= option.iconSize.height() + lines.size() * metrics.lineSpacing(),
                  c.caption);
     }
+}
+
+void tst_Ribbon::greyIconsLightenedColouredKept()
+{
+    auto solid = [](QColor colour) {
+        QPixmap p(22, 22);
+        p.fill(colour);
+        return QIcon(p);
+    };
+    const QIcon grey = TRibbon::ForDarkBackground(solid(QColor(40, 40, 40)));
+    const QIcon red = TRibbon::ForDarkBackground(solid(QColor(200, 20, 20)));
+    QCOMPARE(grey.pixmap(22, 22).toImage().pixelColor(5, 5), QColor(0xE0, 0xE0, 0xE0));
+    QCOMPARE(red.pixmap(22, 22).toImage().pixelColor(5, 5), QColor(200, 20, 20));
+    QCOMPARE(grey.pixmap(16, 16).size(), QSize(16, 16));
+    // Disabled buttons get the style's disabled look of the lightened picture.
+    const QColor disabled = grey.pixmap(QSize(22, 22), QIcon::Disabled).toImage().pixelColor(5, 5);
+    QVERIFY(disabled != QColor(0xE0, 0xE0, 0xE0));
+    QVERIFY(disabled != QColor(40, 40, 40));
 }
 
 QTEST_MAIN(tst_Ribbon)
