@@ -227,7 +227,7 @@ void tst_Main::typingShowsModifiedAndCount()
     // Goal alerts: once, with all three signals.
     w.FWordGoal = 5;
     QTest::keyClicks(w.Pages().memEdit, " five");
-    m_fx->Desk->Modal.Then(TScriptedModal::Ok());
+    m_fx->ExpectWarning("You have reached your goal!");
     w.tmrUpdateTimer();
     QCOMPARE(m_fx->Desk->Tray.Notices.size(), 1);
     QCOMPARE(m_fx->Desk->Tray.Notices[0].second, QString("You have reached your goal!"));
@@ -279,8 +279,7 @@ void tst_Main::paneCommandsAndCloseButtons()
 void tst_Main::autoSaveCommands()
 {
     TfrmMain& w = start();
-    m_fx->Desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
-        auto& g = static_cast<TfrmDLGGoto&>(d);
+    m_fx->Modal().ExpectFill<TfrmDLGGoto>([](TfrmDLGGoto& g) {
         QCOMPARE(g.windowTitle(), QString("Auto Save Interval"));
         QCOMPARE(g.lblLine->text(), QString("Interval (Mins) : "));
         QCOMPARE(g.seLine->value(), 5);
@@ -289,12 +288,11 @@ void tst_Main::autoSaveCommands()
         g.seLine->setValue(361);
         QCOMPARE(g.seLine->value(), 360);
         g.seLine->setValue(12);
-    }));
+    });
     w.Action("actSettingsAutoSaveInterval")->trigger();
     QCOMPARE(w.FAutoSaveInterval, 12);
     QCOMPARE(w.tmrAutoSave->interval(), 12 * 60000);
-    m_fx->Desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) { static_cast<TfrmDLGGoto&>(d).seLine->setValue(30); },
-                                            QDialog::Rejected));
+    m_fx->Modal().ExpectFill<TfrmDLGGoto>([](TfrmDLGGoto& g) { g.seLine->setValue(30); }, QDialog::Rejected);
     w.Action("actSettingsAutoSaveInterval")->trigger();
     QCOMPARE(w.FAutoSaveInterval, 12);
 
@@ -358,10 +356,10 @@ void tst_Main::outputLog()
     QCOMPARE(m_fx->Desk->Modal.Shown.last().Text, QString("Are you sure?"));
 
     const QString target = m_fx->Home.filePath("log");
-    m_fx->Desk->Modal.Then(TScriptedModal::Fill([&](QDialog& d) {
+    m_fx->Modal().ExpectFill<QFileDialog>([&](QFileDialog& d) {
         QCOMPARE(d.windowTitle(), QString("Export Output Log to..."));
-        qobject_cast<QFileDialog*>(&d)->selectFile(target);
-    }));
+        d.selectFile(target);
+    });
     w.btnSaveOutputClick();
     const QByteArray log = testfiles::read(target + ".log");
     const QList<QByteArray> lines = log.split('\n');
@@ -378,11 +376,10 @@ void tst_Main::calculatorAndWordWrap()
 {
     TfrmMain& w = start();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    m_fx->Desk->Modal.Then(TScriptedModal::Fill([](QDialog& d) {
-        auto& calc = static_cast<TfrmDLGCalculator&>(d);
+    m_fx->Modal().ExpectFill<TfrmDLGCalculator>([](TfrmDLGCalculator& calc) {
         for (const char* key : {"1", "/", "2"})
             calc.Press(key);
-    }));
+    });
     w.Action("actToolsCalculator")->trigger();
     QLocale::setDefault(QLocale::c());
     QCOMPARE(w.Pages().Editor(TEditorPages::Page(0)).Text(), QString("0,5"));

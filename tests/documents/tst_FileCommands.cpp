@@ -173,7 +173,7 @@ void tst_FileCommands::missingFileChangesNothing()
     const QString p = file("kept.txt", "kept\n");
     doc().OpenDocument(p);
     const QByteArray mru = testfiles::read(w().FSettingsFile);
-    modal().Then(TScriptedModal::Ok());
+    m_fx->ExpectWarning({});
     doc().OpenDocument(home("gone.txt"));
     QCOMPARE(modal().Shown.last().Text, "That file doesn't exist!\n\r" + home("gone.txt"));
     QCOMPARE(doc().FFileName, p);
@@ -187,11 +187,11 @@ void tst_FileCommands::unbuiltFormatsAreNeverOverwritten()
     doc().OpenDocument(text);
     for (const char* name : {"b.wrenTXT", "c.ctd", "d.wgBoiler"}) {
         const QString p = file(name, "[header]\r\nTitle=x\r\n");
-        modal().Then(TScriptedModal::Ok());
+        m_fx->ExpectWarning({});
         doc().OpenDocument(p);
         QCOMPARE(doc().FFileName, text);
         QCOMPARE(shown(), 0);
-        modal().Then(TScriptedModal::Ok());
+        m_fx->ExpectWarning({});
         QVERIFY(!doc().SaveDocument(p));
         QCOMPARE(testfiles::read(p), QByteArray("[header]\r\nTitle=x\r\n"));
     }
@@ -225,12 +225,9 @@ void tst_FileCommands::saveDialogsByPage()
 {
     struct Seen { QString title; QStringList filters; };
     QList<Seen> seen;
-    auto record = [&](QDialog& d) {
-        auto* fd = qobject_cast<QFileDialog*>(&d);
-        seen.append({fd->windowTitle(), fd->nameFilters()});
-    };
-    for (int i = 0; i < 5; ++i)
-        modal().Then(TScriptedModal::Fill(record, QDialog::Rejected));
+    auto record = [&](QFileDialog& fd) { seen.append({fd.windowTitle(), fd.nameFilters()}); };
+    for (int i = 0; i < 4; ++i)
+        modal().ExpectFill<QFileDialog>(record, QDialog::Rejected);
     w().Action("actFileSave")->trigger();                 // untitled plain text
     w().Action("actFileSaveAs")->trigger();
     w().Action("actFileNewRTFDocument")->trigger();
@@ -242,7 +239,6 @@ void tst_FileCommands::saveDialogsByPage()
     QCOMPARE(seen[0].filters, QStringList{"Plain Text Files (*.txt)"});
     QCOMPARE(seen[1].filters, QStringList{"Plain Text Files (*.txt *.ctxt)"});
     QCOMPARE(seen[2].title, QString("Save RTF File ..."));
-    modal().ClearScript();
     QCOMPARE(seen.last().title, QString("Save to Source Code File..."));
     QCOMPARE(seen.last().filters,
              QStringList{"Source Code Files (*.c *.cs *.cpp *.inc *.ini *.pas *.p *.bat *.cmd *.lua *.iss)"});
@@ -261,7 +257,7 @@ void tst_FileCommands::failedSaveKeepsOldFile()
     doc().OpenDocument(p);
     ed(0).SetText(QString(200000, QLatin1Char('x')));
     doc().FModified = true;
-    modal().Then(TScriptedModal::Ok());
+    m_fx->ExpectWarning({});
     {
         testfiles::FileSizeLimit limit(64 * 1024);
         QVERIFY(!doc().SaveDocument(p));
@@ -283,7 +279,7 @@ void tst_FileCommands::compressedText()
 
     // A damaged one is refused; the shown document keeps its own name and text.
     const QString bad = file("bad.ctxt", "not compressed at all");
-    modal().Then(TScriptedModal::Ok());
+    m_fx->ExpectWarning({});
     doc().OpenDocument(bad);
     QCOMPARE(modal().Shown.last().Text, "Unable to open - " + bad);
     QCOMPARE(doc().FFileName, p);
@@ -318,7 +314,7 @@ void tst_FileCommands::askSaveModified()
 
 void tst_FileCommands::exportByPage()
 {
-    modal().Then(TScriptedModal::Ok());
+    m_fx->ExpectWarning({});
     w().Action("actFileExport")->trigger();
     QCOMPARE(modal().Shown.last().Text, QString("There are no export options for plain text files."));
 
@@ -338,7 +334,8 @@ void tst_FileCommands::exportByPage()
 
 void tst_FileCommands::newBoilerPlate()
 {
-    modal().Then(TScriptedModal::Cancel()).Then(TScriptedModal::Ok());
+    modal().ExpectFill<QFileDialog>([](QFileDialog&) {}, QDialog::Rejected);
+    m_fx->ExpectWarning("Must have a filename for this file type!");
     w().Action("actFileNewBoilerPlate")->trigger();
     QCOMPARE(modal().Shown[0].Title, QString("Create wrenTextGen Boiler Plate File..."));
     QCOMPARE(modal().Shown[1].Text, QString("Must have a filename for this file type!"));
@@ -380,7 +377,7 @@ void tst_FileCommands::richTextRoundTrip()
 
     // A damaged file still opens with what could be read, and says so.
     const QString bad = file("bad.rtf", "{\\rtf1 half a document {\\b bold");
-    modal().Then(TScriptedModal::Ok());
+    m_fx->ExpectWarning({});
     doc().OpenDocument(bad);
     QCOMPARE(modal().Shown.last().Text, "Unable to open - " + bad);
     QCOMPARE(doc().FFileName, bad);

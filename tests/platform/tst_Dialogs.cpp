@@ -36,15 +36,14 @@ private slots:
 void tst_Dialogs::warningLayoutAndText()
 {
     TScriptedModal modal;
-    modal.Then(TScriptedModal::Fill([](QDialog& d) {
-        auto& w = static_cast<TfrmDLGWarning&>(d);
+    modal.ExpectFill<TfrmDLGWarning>([](TfrmDLGWarning& w) {
         QCOMPARE(w.size(), QSize(438, 170));
         QCOMPARE(w.stTitle->text(), QString("Penwell"));
         QCOMPARE(w.memMSG->toPlainText(), QString("Line one\nLine two"));
         QCOMPARE(w.memMSG->document()->blockCount(), 2);
         QVERIFY(!w.imgWarning->pixmap().isNull());
         QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
-    }));
+    });
     ShowWarning(modal, "Penwell", "Line one\nLine two");
     QCOMPARE(modal.Shown.size(), 1);
     QCOMPARE(modal.Shown[0].Kind, QString("frmDLGWarning"));
@@ -116,8 +115,7 @@ void tst_Dialogs::seamCarriesQuestionAndResult()
     QFETCH(int, expected);
     bool closed = false;
     TScriptedModal modal;
-    modal.Then([&](QDialog& d) {
-        auto& ask = static_cast<TfrmAsk&>(d);
+    modal.Expect<TfrmAsk>([&](TfrmAsk& ask) {
         ask.setResult(-1);
         ask.show();
         if (!QTest::qWaitForWindowActive(&ask))
@@ -222,12 +220,10 @@ void tst_Dialogs::editorFontColorThroughSeam()
     const QColor before(0x20, 0x40, 0x60), picked(0xC0, 0x10, 0x30);
     QColor offered;
     TScriptedModal modal;
-    modal.Then(TScriptedModal::Fill([&](QDialog& d) {
-        auto* colors = qobject_cast<QColorDialog*>(&d);
-        QVERIFY(colors);
-        offered = colors->currentColor();
-        colors->setCurrentColor(picked);
-    }, answer));
+    modal.ExpectFill<QColorDialog>([&](QColorDialog& colors) {
+        offered = colors.currentColor();
+        colors.setCurrentColor(picked);
+    }, answer);
     TfrmDLGEditorFont dialog(modal);
     dialog.Load({QFont("DejaVu Sans Mono", 11), before});
     QTest::mouseClick(dialog.btnFontColor, Qt::LeftButton);
@@ -247,8 +243,7 @@ void tst_Dialogs::editorFontOkAndCancel()
 {
     const TEditorFontChoice current{QFont("DejaVu Sans Mono", 10), QColor(Qt::black)};
     const auto press = [](QDialogButtonBox::StandardButton which) {
-        return [which](QDialog& d) {
-            auto& font = static_cast<TfrmDLGEditorFont&>(d);
+        return [which](TfrmDLGEditorFont& font) {
             font.cbFontFamily->setCurrentFont(QFont("DejaVu Serif"));
             font.cbFontSize->setCurrentText("16");
             font.setResult(-1);
@@ -257,7 +252,7 @@ void tst_Dialogs::editorFontOkAndCancel()
         };
     };
     TScriptedModal modal;
-    modal.Then(press(QDialogButtonBox::Ok)).Then(press(QDialogButtonBox::Cancel));
+    modal.Expect<TfrmDLGEditorFont>(press(QDialogButtonBox::Ok)).Expect<TfrmDLGEditorFont>(press(QDialogButtonBox::Cancel));
 
     const std::optional<TEditorFontChoice> chosen = ChooseEditorFont(modal, current);
     QVERIFY(chosen);

@@ -93,6 +93,16 @@ public:
         });
     }
 
+    // The same for a step that fills the dialog's fields (and may check them), then answers.
+    template <typename D>
+    TScriptedModal& ExpectFill(std::function<void(D&)> fill, int code = QDialog::Accepted)
+    {
+        return Expect<D>([fill = std::move(fill), code](D& dialog) {
+            fill(dialog);
+            return code;
+        });
+    }
+
     // Any other dialog: fill its fields, then answer.
     static Answer Fill(std::function<void(QDialog&)> fill, int code = QDialog::Accepted)
     {
