@@ -84,12 +84,12 @@ void sendKey(QWidget* editor, int key, const QString& text)
 
 QsciScintilla* scintillaOf(int page)
 {
-    return page == 0 ? g_win->memEdit : page == 4 ? g_win->synCode : nullptr;
+    return page == 0 ? g_win->Pages().memEdit : page == 4 ? g_win->Pages().synCode : nullptr;
 }
 
 bool countIsRight(int page)
 {
-    return g_win->FWordCount == WordCount(g_win->Page(page)->Text());
+    return g_win->FWordCount == WordCount(g_win->Pages().Editor(TEditorPages::Page(page)).Text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,8 +114,8 @@ bool checkCountsFollowEdits()
     const std::vector<int> pages = {0, 1, 2, 3, 4, 5};
     int ticks = 0;
     for (int page : pages) {
-        TEditorPage* editor = g_win->Page(page);
-        g_win->ShowPage(page);
+        TEditorPage* editor = &g_win->Pages().Editor(TEditorPages::Page(page));
+        g_win->Pages().Show(TEditorPages::Page(page));
         editor->SetText(randomPiece(rng, 300));
         for (int step = 0; step < 300; ++step) {
             // A few edits may come between two ticks.
@@ -161,11 +161,11 @@ bool checkCountsFollowEdits()
                     } else {
                         // Edits while another page is shown, then back.
                         const int other = pages[rng() % pages.size()];
-                        g_win->ShowPage(other);
+                        g_win->Pages().Show(TEditorPages::Page(other));
                         g_win->tmrUpdateTimer();
                         editor->SetSelStart(at);
                         editor->SetSelText(randomPiece(rng, 3));
-                        g_win->ShowPage(page);
+                        g_win->Pages().Show(TEditorPages::Page(page));
                     }
                     break;
                 }
@@ -193,7 +193,7 @@ const char* pageName(int page) { return page == 0 ? "memEdit" : "synCode"; }
 // One full count of the page's text, copied once beforehand.
 void fullCount(benchmark::State& state, int page)
 {
-    const QString text = g_win->Page(page)->Text();
+    const QString text = g_win->Pages().Editor(TEditorPages::Page(page)).Text();
     int words = 0;
     for (auto _ : state) {
         words = WordCount(text);
@@ -208,7 +208,7 @@ void ticks(benchmark::State& state, const std::string& name, int page,
            const std::function<void(QsciScintilla*, qint64)>& before)
 {
     QsciScintilla* editor = scintillaOf(page);
-    g_win->ShowPage(page);
+    g_win->Pages().Show(TEditorPages::Page(page));
     // The caret halfway down, so that lines move on both sides of an edit.
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOLINE,
                           editor->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) / 2);
@@ -295,15 +295,15 @@ void registerBenchmarks()
 bool loadDocuments()
 {
     const QByteArray prose = makeProse(kDocumentBytes, 5);
-    g_win->ShowPage(0);
-    if (!LoadText(g_win->memEdit, prose, true))
+    g_win->Pages().Show(TEditorPages::Page(0));
+    if (!LoadText(g_win->Pages().memEdit, prose, true))
         return false;
-    g_win->ShowPage(4);
+    g_win->Pages().Show(TEditorPages::Page(4));
     g_win->actHighCPPExecute();
-    if (!LoadText(g_win->synCode, prose, false))
+    if (!LoadText(g_win->Pages().synCode, prose, false))
         return false;
     std::printf("document: %lld bytes, %ld lines, in memEdit and in synCode (C++)\n",
-                qint64(prose.size()), g_win->memEdit->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+                qint64(prose.size()), g_win->Pages().memEdit->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
     return true;
 }
 
