@@ -10,6 +10,7 @@
 #include "Refresh.h"
 #include "SettingsFile.h"
 #include "SharedShortcuts.h"
+#include "ThemeIcon.h"
 #include "uAsk.h"
 #include "uBigIni.h"
 #include "uDesktop.h"
@@ -70,8 +71,7 @@ const char* const kKnownTypesFilter =
 
 QIcon themeIcon(const char* name)
 {
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-x-executable")) : icon;
+    return ThemeIcon(QString::fromLatin1(name));
 }
 
 const char* dropDownIcon(const QString& popup)

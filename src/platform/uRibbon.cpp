@@ -173,6 +173,7 @@ public:
     explicit TDarkIconEngine(QIcon source) : m_source(std::move(source)) {}
 
     QIconEngine* clone() const override { return new TDarkIconEngine(m_source); }
+    bool isNull() override { return m_source.isNull(); }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         return m_source.actualSize(size, mode, state);
@@ -237,8 +238,7 @@ private:
 
 QIcon TRibbon::ForDarkBackground(const QIcon& icon)
 {
-    if (icon.isNull())
-        return icon;
+    // No isNull() here: that would look a lazily found icon up before it is ever drawn.
     return QIcon(new TDarkIconEngine(icon));
 }
 

@@ -1,4 +1,5 @@
 #include "uRibbon.h"
+#include "ThemeIcon.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,6 +37,7 @@ class tst_Ribbon : public QObject {
 private slots:
     void largeCaptionsShowWhole();
     void greyIconsLightenedColouredKept();
+    void themeIconsFoundWhenUsed();
 };
 
 // Squeezed into a narrow window, every large button keeps room for each line of its caption,
@@ -115,6 +117,22 @@ void tst_Ribbon::greyIconsLightenedColouredKept()
     const QColor disabled = grey.pixmap(QSize(22, 22), QIcon::Disabled).toImage().pixelColor(5, 5);
     QVERIFY(disabled != QColor(0xE0, 0xE0, 0xE0));
     QVERIFY(disabled != QColor(40, 40, 40));
+}
+
+void tst_Ribbon::themeIconsFoundWhenUsed()
+{
+    // The headless platform searches no system folder for themes.
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("breeze"));
+    const QIcon save = ThemeIcon("document-save");
+    QVERIFY(!save.isNull());
+    QCOMPARE(save.pixmap(22, 22).toImage(), QIcon::fromTheme("document-save").pixmap(22, 22).toImage());
+    // A name the theme lacks shows the fallback, also through the ribbon's lighter copy.
+    const QImage fallback = QIcon::fromTheme("application-x-executable").pixmap(22, 22).toImage();
+    QVERIFY(!fallback.isNull());
+    QCOMPARE(ThemeIcon("no-such-icon-anywhere").pixmap(22, 22).toImage(), fallback);
+    QVERIFY(!TRibbon::ForDarkBackground(ThemeIcon("no-such-icon-anywhere")).pixmap(22, 22).isNull());
+    QVERIFY(ThemeIcon("no-such-icon-anywhere", QString()).isNull());
 }
 
 QTEST_MAIN(tst_Ribbon)
