@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,10 @@ QToolButton:disabled { color: #777777; }
 QToolButton::menu-button { border: none; background: transparent; width: 12px; }
 QToolButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: bottom center; }
 QLabel#ribbonPaneCaption { color: #aaaaaa; }
+QScrollArea#ribbonScroller, QWidget#ribbonPage { background: #333333; }
+QScrollBar:horizontal { height: 6px; background: #2b2b2b; }
+QScrollBar::handle:horizontal { background: #5a5a5a; min-width: 24px; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }
 QFrame#ribbonSeparator { color: #555555; }
 )";
 
@@ -121,17 +126,27 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
 int TRibbon::AddTab(const QString& caption)
 {
     auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("ribbonPage"));
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
     row->addStretch(1);
+    // A window narrower than a tab's buttons scrolls the tab rather than growing past the
+    // screen or squeezing the captions.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("ribbonScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidget(page);
     m_panes.emplace_back();
-    return m_tabs->addTab(page, caption);
+    return m_tabs->addTab(scroller, caption);
 }
 
 int TRibbon::AddPane(int tab, const QString& caption)
 {
-    QWidget* page = m_tabs->widget(tab);
+    QWidget* page = static_cast<QScrollArea*>(m_tabs->widget(tab))->widget();
     auto* tabRow = static_cast<QHBoxLayout*>(page->layout());
 
     auto* box = new QWidget(page);

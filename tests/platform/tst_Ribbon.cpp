@@ -73,6 +73,9 @@ void tst_Ribbon::largeCaptionsShowWhole()
     ribbon.resize(200, ribbon.height());
     ribbon.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ribbon));
+    // The buttons scroll; they never hold the window wider than the screen.
+    QCOMPARE(ribbon.width(), 200);
+    QVERIFY(ribbon.minimumSizeHint().width() <= 200);
 
     for (int i = 0; i < buttons.size(); ++i) {
         const Case& c = cases[i];
