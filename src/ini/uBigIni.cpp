@@ -754,7 +754,18 @@ void TBigIniFile::LoadFile(const QString& fileName)
     if (file.error() != QFileDevice::NoError)
         throw EIniIOError(QStringLiteral("Unable to read file %1: %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    parse(data);
+}
 
+void TBigIniFile::LoadFromBytes(const QByteArray& data)
+{
+    Sections.Clear();
+    SectionCursor = 0;
+    parse(data);
+}
+
+void TBigIniFile::parse(const QByteArray& data)
+{
     const bool anyOption = Options.SkipCommentLines || Options.SkipLinesWithoutEquals ||
                            Options.StripBlanksAroundEquals || Options.StripValueQuotes ||
                            Options.TrimLineEnds;
@@ -1136,6 +1147,26 @@ void TBigIniFile::WriteList(const IniText& section, const QStringList& source)
 // ---------------------------------------------------------------------------------------------
 // TBigIniFile: writing
 
+namespace {
+
+// The file's bytes, in pieces, for every writer to share one layout.
+template <typename Put>
+void putSections(const TSectionList& sections, Put&& put)
+{
+    for (int i = 0; i < sections.Count(); ++i) {
+        const TIniSection& s = sections[i];
+        if (s.LiveCount() == 0)
+            continue;
+        put("[");
+        put(s.Name);
+        put("]\r\n");
+        s.ForEachRun(put);
+        put("\r\n");
+    }
+}
+
+} // namespace
+
 void TBigIniFile::SaveToStrings(QByteArrayList& target) const
 {
     for (int i = 0; i < Sections.Count(); ++i) {
@@ -1146,6 +1177,13 @@ void TBigIniFile::SaveToStrings(QByteArrayList& target) const
         s.ForEachLine([&](QByteArrayView line) { target.append(line.toByteArray()); });
         target.append(QByteArray());
     }
+}
+
+QByteArray TBigIniFile::ToBytes() const
+{
+    QByteArray out;
+    putSections(Sections, [&out](QByteArrayView bytes) { out.append(bytes); });
+    return out;
 }
 
 void TBigIniFile::UpdateFile()
@@ -1176,16 +1214,7 @@ void TBigIniFile::UpdateFile()
             if (buffer.size() >= BufferSize)
                 flush();
         };
-        for (int i = 0; i < Sections.Count(); ++i) {
-            const TIniSection& s = Sections[i];
-            if (s.LiveCount() == 0)
-                continue;
-            put("[");
-            put(s.Name);
-            put("]\r\n");
-            s.ForEachRun(put);
-            put("\r\n");
-        }
+        putSections(Sections, put);
         flush();
         return good;
     }, &error);

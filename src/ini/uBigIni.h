@@ -244,6 +244,9 @@ public:
 
     // Replaces the document with the content of a file (missing file: empty document).
     void LoadFile(const QString& fileName);
+    // Replaces the document with text held in memory, parsed as a file would be; the file
+    // name stays, so text that must not reach the disk is loaded into a nameless instance.
+    void LoadFromBytes(const QByteArray& data);
 
     QByteArray ReadString(const IniText& section, const IniText& key, const IniText& def) const;
     QString ReadText(const IniText& section, const IniText& key, const QString& def = {}) const;
@@ -270,12 +273,15 @@ public:
     void WriteList(const IniText& section, const QStringList& source);
 
     void SaveToStrings(QByteArrayList& target) const;
+    // The bytes UpdateFile would write, whether or not anything changed.
+    QByteArray ToBytes() const;
     // Writes the whole file when Changed; throws EIniIOError and stays Changed on failure.
     void UpdateFile();
 
 private:
     struct Found { TIniSection* section = nullptr; int index = -1; };
     Found findKey(QByteArrayView section, QByteArrayView key, bool create) const;
+    void parse(const QByteArray& data);
     void removeDuplicateSections();
     template <typename List> void readList(const IniText& section, List& target, const IniText& def) const;
 

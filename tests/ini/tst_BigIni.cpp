@@ -89,6 +89,7 @@ private slots:
     void longValuesMatchModel();
     void bigSectionsLoad();
     void updateFileBytes();
+    void toBytesMatchesUpdateFile();
     void unchangedFileIsNotTouched();
     void freeingWritesAndReportsFailure();
     void ioErrors();
@@ -131,6 +132,14 @@ void tst_BigIni::load()
         TBigIniFile ini(p);
         QCOMPARE(doc(ini), expected);
         QCOMPARE(ini.Changed, changed);
+    }
+    {
+        // The same bytes from memory: the same document, and no file involved.
+        TBigIniFile mem(QString{});
+        mem.WriteString("Old", "gone", "1");
+        mem.LoadFromBytes(file);
+        QCOMPARE(doc(mem), expected);
+        QVERIFY(mem.FileName().isEmpty());
     }
     // Freeing a dirty instance rewrote the file; a clean one left it alone.
     const QByteArray onDisk = testfiles::read(p);
@@ -718,6 +727,37 @@ void tst_BigIni::updateFileBytes()
     none.WriteString("S", "k", "v");
     none.UpdateFile();
     QVERIFY(!none.Changed);
+}
+
+void tst_BigIni::toBytesMatchesUpdateFile()
+{
+    // A big list goes out in long runs; edits scatter a section's lines, blank and quoted
+    // lines need options honoured the same way as a file load.
+    QByteArray big = "[Big]\r\n";
+    for (int i = 0; i < 60000; ++i)
+        big += "k" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\r\n";
+    const TBigIniOptions trim{.StripValueQuotes = true, .TrimLineEnds = true};
+    const QString p = fileWith(big + "[S]\nq=\"x\"\n\n;c \n[T]\n");
+    TBigIniFile ini(p, trim);
+    ini.WriteString("Big", "k17", "a much longer value than the old one");
+    ini.WriteString("Big", "k5", "s");
+    ini.DeleteKey("Big", "k9");
+    ini.WriteList("S", QByteArrayList{"a=b", "", "c"});
+    ini.WriteString("U", "n", QStringLiteral("Grüße"));
+    const QByteArray mine = ini.ToBytes();
+    ini.UpdateFile();
+    const QByteArray onDisk = testfiles::read(p);
+    QCOMPARE(mine, onDisk);
+    QVERIFY(mine.contains("[S]\r\nq=x\r\n;c\r\nCount=3\r\n1=a=b\r\n2=\r\n3=c\r\n\r\n[U]"));
+    QVERIFY(!mine.contains("[T]"));
+
+    // Loading those bytes in memory gives them back unchanged, a clean instance included.
+    TBigIniFile mem(QString{}, trim);
+    mem.LoadFromBytes(onDisk);
+    QVERIFY(!mem.Changed);
+    QCOMPARE(mem.ToBytes(), onDisk);
+    QCOMPARE(mem.ReadString("Big", "k17", ""), QByteArray("a much longer value than the old one"));
+    QCOMPARE(TBigIniFile(QString{}).ToBytes(), QByteArray());
 }
 
 void tst_BigIni::unchangedFileIsNotTouched()
