@@ -367,6 +367,8 @@ void tst_WrenDialogs::launchButtons_data()
     QTest::newRow("website mailto") << false << "mailto:jo@example.org" << "";
     QTest::newRow("website data") << false << "data:text/html,<b>x</b>" << "";
     QTest::newRow("website without host") << false << "https://" << "";
+    QTest::newRow("website ftp with host") << false << "ftp://example.org/x" << "";
+    QTest::newRow("website file with host") << false << "file://server/share/a.txt" << "";
 }
 
 void tst_WrenDialogs::launchButtons()
