@@ -1,0 +1,212 @@
+#include "WrenText.h"
+
+#include "uBigIni.h"
+#include "uEncryption.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace penwell {
+namespace {
+
+const char* const kHeader = "Header";
+const char* const kContent = "Content";
+
+// A value cannot span lines in the file: every break becomes one blank.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Lines the way the INI loader sees them: ended by CR LF, CR or LF, the last one maybe not
+// ended at all. Stops early when `f` returns false; returns whether it ran to the end.
+template <typename F>
+bool forEachLine(const QByteArray& bytes, F f)
+{
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* eol = p;
+        while (eol < end && *eol != '\r' && *eol != '\n')
+            ++eol;
+        if (!f(QByteArrayView(p, eol - p)))
+            return false;
+        p = eol;
+        if (p < end)
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+    }
+    return true;
+}
+
+bool isHeaderLine(QByteArrayView line)
+{
+    static const char kLower[] = "[header]";
+    if (line.size() != qsizetype(std::strlen(kLower)))
+        return false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+        if (c != kLower[i])
+            return false;
+    }
+    return true;
+}
+
+bool isBase64Char(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '+' || c == '/';
+}
+
+// Strict Base64 of whole cipher blocks: what EncryptString writes, and nothing looser, so
+// that damage is reported instead of being decrypted into noise.
+bool isCipherLine(QByteArrayView line)
+{
+    if (line.size() % 4 != 0)
+        return false;
+    qsizetype pads = 0;
+    while (pads < 2 && pads < line.size() && line[line.size() - 1 - pads] == '=')
+        ++pads;
+    for (qsizetype i = 0; i < line.size() - pads; ++i)
+        if (!isBase64Char(line[i]))
+            return false;
+    const qsizetype decoded = line.size() / 4 * 3 - pads;
+    return decoded > 0 && decoded % 8 == 0;
+}
+
+} // namespace
+
+TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor)
+{
+    TWrenTextData d;
+    d.Title = ini.ReadText(kHeader, "Title");
+    d.Author = ini.ReadText(kHeader, "Author", defaultAuthor);
+    d.Subject = ini.ReadText(kHeader, "Subject");
+    d.Email = ini.ReadText(kHeader, "Email");
+    d.Website = ini.ReadText(kHeader, "Website");
+    d.Category = ini.ReadText(kHeader, "Category");
+    d.Encrypt = ini.ReadBool(kHeader, "Encrypt", false);
+    d.WordCountGoal = ini.ReadInteger(kHeader, "WordCountGoal", 0);
+    d.WordCountCurrent = ini.ReadInteger(kHeader, "WordCountCurrent", 0);
+    d.Pos = ini.ReadInteger(kHeader, "Pos", 1);
+    d.RichPenwell = ini.ReadBool(kHeader, "RichPenwell", false);
+
+    // Not ReadList: a damaged count would pad the body with thousands of empty lines. The
+    // body ends at its last stored line instead; a gap before it still reads as empty.
+    const qint32 count = ini.ReadInteger(kContent, "Count", 0);
+    const int si = ini.Sections.IndexOf(QByteArrayView(kContent));
+    if (count <= 0 || si < 0)
+        return d;
+    const TIniSection& s = ini.Sections[si];
+    qint32 n = 0;
+    s.ForEachPosition([&](int pos, QByteArrayView) {
+        const auto key = s.Key(pos);
+        if (!key || key->isEmpty() || key->size() > 10 || key->front() < '1' || key->front() > '9')
+            return;
+        bool ok = false;
+        const qint64 number = key->toLongLong(&ok);
+        if (ok && number <= count && number > n && QByteArray::number(number) == *key)
+            n = qint32(number);
+    });
+    d.Content.reserve(n);
+    for (qint32 i = 1; i <= n; ++i) {
+        const int pos = s.FindNumber(i);
+        d.Content.append(pos < 0 ? QString() : QString::fromUtf8(s.Value(pos)));
+    }
+    return d;
+}
+
+void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data)
+{
+    ini.WriteString(kHeader, "Title", oneLine(data.Title));
+    ini.WriteString(kHeader, "Author", oneLine(data.Author));
+    ini.WriteString(kHeader, "Subject", oneLine(data.Subject));
+    ini.WriteString(kHeader, "Email", oneLine(data.Email));
+    ini.WriteString(kHeader, "Website", oneLine(data.Website));
+    ini.WriteString(kHeader, "Category", oneLine(data.Category));
+    ini.WriteBool(kHeader, "Encrypt", data.Encrypt);
+    ini.WriteInteger(kHeader, "WordCountGoal", data.WordCountGoal);
+    ini.WriteInteger(kHeader, "WordCountCurrent", data.WordCountCurrent);
+    ini.WriteInteger(kHeader, "Pos", data.Pos);
+    ini.WriteBool(kHeader, "RichPenwell", data.RichPenwell);
+    ini.WriteList(kContent, data.Content);
+}
+
+TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes)
+{
+    if (fileBytes.isEmpty())
+        return TWrenFileForm::Empty;
+    bool plain = false;
+    forEachLine(fileBytes, [&](QByteArrayView first) {
+        plain = isHeaderLine(first);
+        return false;
+    });
+    return plain ? TWrenFileForm::Plain : TWrenFileForm::Encrypted;
+}
+
+bool WrenFileIsEmpty(const QByteArray& fileBytes)
+{
+    return WrenFileFormOf(fileBytes) == TWrenFileForm::Empty;
+}
+
+bool IsEncryptedWrenFile(const QByteArray& fileBytes)
+{
+    return WrenFileFormOf(fileBytes) == TWrenFileForm::Encrypted;
+}
+
+QByteArray EncryptWrenFile(const QByteArray& iniBytes, const QString& password)
+{
+    if (password.isEmpty())
+        throw EPassphraseError();
+    QByteArray out;
+    // Base64 of padded blocks: about four thirds of the text, plus the line ends.
+    out.reserve(iniBytes.size() / 3 * 4 + iniBytes.size() / 4 + 64);
+    forEachLine(iniBytes, [&](QByteArrayView line) {
+        if (!line.isEmpty())
+            out.append(EncryptString(line.toByteArray(), password).toLatin1());
+        out.append("\r\n");
+        return true;
+    });
+    return out;
+}
+
+std::optional<QByteArray> DecryptWrenFile(const QByteArray& fileBytes, const QString& password)
+{
+    // No password can have made a cipher text, and the cipher refuses an empty one.
+    if (password.isEmpty())
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(fileBytes.size());
+    bool first = true;
+    const bool whole = forEachLine(fileBytes, [&](QByteArrayView line) {
+        if (line.isEmpty()) {
+            if (first)
+                return false;
+            out.append("\r\n");
+            return true;
+        }
+        if (!isCipherLine(line))
+            return false;
+        QByteArray plain = DecryptString(QString::fromLatin1(line), password);
+        // Only the zero padding of the last block goes: blanks at the end are the text's own.
+        qsizetype end = plain.size();
+        while (end > 0 && plain.size() - end < 7 && plain[end - 1] == '\0')
+            --end;
+        plain.truncate(end);
+        if (first && !isHeaderLine(plain))
+            return false;
+        first = false;
+        out.append(plain);
+        out.append("\r\n");
+        return true;
+    });
+    if (!whole || first)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace penwell

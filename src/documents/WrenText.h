@@ -1,0 +1,48 @@
+#pragma once
+
+// The Wren text document (".wrenTXT"): an INI file with a "Header" section of document
+// properties and a "Content" section holding the body as a numbered list. The encrypted form
+// is the same INI text with each line encrypted on its own. Everything here works on bytes in
+// memory, so the plaintext of an encrypted document never has to reach the disk.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace penwell {
+
+class TBigIniFile;
+
+struct TWrenTextData {
+    QString Title, Author, Subject, Email, Website, Category;
+    bool Encrypt = false;
+    qint32 WordCountGoal = 0, WordCountCurrent = 0, Pos = 1;
+    bool RichPenwell = false;
+    // One item per line, without line ends; when RichPenwell is set, the lines of RTF text.
+    QStringList Content;
+};
+
+// Missing keys take their defaults; Author defaults to `defaultAuthor`. Pos is returned as
+// stored, for the caller to clamp. A damaged "Count" yields no more lines than are stored.
+TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor);
+// Writes the header keys in their fixed order, then the body; sections and keys it does not
+// write are left as they are. A line break inside a header value becomes a blank, as a value
+// cannot span lines.
+void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data);
+
+enum class TWrenFileForm { Empty, Plain, Encrypted };
+// Plain when the first line, lower-cased, is exactly "[header]"; Empty when there are no lines.
+TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes);
+bool WrenFileIsEmpty(const QByteArray& fileBytes);
+bool IsEncryptedWrenFile(const QByteArray& fileBytes);   // false for an empty file
+
+// Each line of the INI text becomes its cipher line (an empty line stays empty), each ended by
+// CR LF. Throws EPassphraseError for an empty password.
+QByteArray EncryptWrenFile(const QByteArray& iniBytes, const QString& password);
+// The INI text back, lines ended by CR LF; nothing when a line is not Base64 of whole blocks,
+// or when the first line does not come out as the "[Header]" line (a wrong password).
+std::optional<QByteArray> DecryptWrenFile(const QByteArray& fileBytes, const QString& password);
+
+} // namespace penwell
