@@ -211,8 +211,9 @@ void tst_WrenText::wrongPasswordRefused()
 {
     const QByteArray file = EncryptWrenFile(writeBytes(sample(kAwkwardLines)), QStringLiteral("right"));
     QVERIFY(DecryptWrenFile(file, QStringLiteral("right")));
-    for (const QString& wrong : {QStringLiteral("Right"), QStringLiteral("righ"), QStringLiteral("right "), QString()})
-        QVERIFY2(!DecryptWrenFile(file, wrong), qPrintable(wrong));
+    const QStringList wrong{QStringLiteral("Right"), QStringLiteral("righ"), QStringLiteral("right "), QString()};
+    for (int i = 0; i < wrong.size(); ++i)
+        QVERIFY2(!DecryptWrenFile(file, wrong[i]), qPrintable(QStringLiteral("wrong password %1").arg(i)));
 }
 
 void tst_WrenText::damagedCipherRefused_data()
@@ -277,7 +278,8 @@ std::optional<QByteArray> tst_WrenText::runPeer(const QStringList& args, const Q
     peer.closeWriteChannel();
     peer.waitForFinished(120000);
     if (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != expectedExit) {
-        qWarning("peer %s: exit %d, %s", qPrintable(args.join(' ')), peer.exitCode(),
+        // Only the command: the arguments may hold a password.
+        qWarning("peer %s: exit %d, %s", qPrintable(args.value(0)), peer.exitCode(),
                  peer.readAllStandardError().constData());
         return std::nullopt;
     }
