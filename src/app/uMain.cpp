@@ -148,6 +148,14 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         return true;
     };
     m_documents->AddFirstBoilerplate = [this] { actBoilerAddExecute(); };
+    m_documents->OnWordGoalRead = [this](qint32 goal, qint32 count) {
+        FWordGoal = goal;
+        FWordCount = count;
+    };
+    m_documents->OnWordGoalWanted = [this](qint32& goal, qint32& count) {
+        goal = FWordGoal;
+        count = FWordCount;
+    };
 
     spltSearch = new QSplitter(Qt::Vertical);
     spltSearch->setObjectName(QStringLiteral("spltSearch"));

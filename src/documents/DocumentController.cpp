@@ -172,7 +172,8 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
     }
     const TKindRow& row = KindRow(DocumentKindOf(path));
     const TEditorPages::Page shown = m_pages.Shown();
-    carryTextTo(row.Page);
+    const TEditorPages::Page target = EditingPage(row, *this);
+    carryTextTo(target);
     if (!row.Save(*this, path)) {
         FModified = true;   // a failed save keeps the changes pending, where the user left them
         if (shown != TEditorPages::pgNone && m_pages.Shown() != shown)
@@ -184,8 +185,8 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
     FFileName = path;
     FReadInPart = false;
     m_pages.tbFolio->hide();
-    m_pages.Editor(row.Page).SetModified(false);
-    if (row.Page == TEditorPages::pgCodeEditor)
+    m_pages.Editor(target).SetModified(false);
+    if (target == TEditorPages::pgCodeEditor)
         MarkSaved(m_pages.synCode);
     FModified = false;
     m_log.AddOutputLine(QFileInfo(path).fileName() + QStringLiteral(" - Saved!"));
@@ -287,12 +288,14 @@ void TDocumentController::actFileNewPenwellDocumentExecute()
 {
     newDocument(TEditorPages::pgWrenText);
     FRichWrenText = false;
+    NewWrenHeader(*this);
 }
 
 void TDocumentController::actFileNewPenwellRichDocumentExecute()
 {
     newDocument(TEditorPages::pgRTFEditor);
     FRichWrenText = true;
+    NewWrenHeader(*this);
 }
 
 void TDocumentController::actFileNewCTDDocumentExecute()

@@ -6,6 +6,7 @@
 #include "DocumentKinds.h"
 #include "EditorPages.h"
 #include "TextCodec.h"
+#include "WrenText.h"
 
 #include <QObject>
 #include <QString>
@@ -40,6 +41,8 @@ public:
     // The file could be read only in part (a damaged RTF): never written over by auto-save,
     // and Save asks first.
     bool FReadInPart = false;
+    // The header of a Penwell text document, between its load and its save (no body lines).
+    TWrenTextData FWren;
 
     // False when the file was refused; the current document is then as it was.
     bool OpenDocument(const QString& path);
@@ -78,6 +81,20 @@ public:
     // chapter shown (true when it did), and a new boilerplate file gets its first entry.
     std::function<bool()> SaveProjectInstead;
     std::function<void()> AddFirstBoilerplate;
+    // The word goal and count live with the goals; documents that store them read and write
+    // them through these.
+    std::function<void(qint32 goal, qint32 count)> OnWordGoalRead;
+    std::function<void(qint32& goal, qint32& count)> OnWordGoalWanted;
+    void WordGoalRead(qint32 goal, qint32 count)
+    {
+        if (OnWordGoalRead)
+            OnWordGoalRead(goal, count);
+    }
+    void WordGoalToWrite(qint32& goal, qint32& count) const
+    {
+        if (OnWordGoalWanted)
+            OnWordGoalWanted(goal, count);
+    }
 
     // What the loaders and savers of the rows use.
     TEditorPages& Pages() const { return m_pages; }

@@ -25,6 +25,11 @@ const TPageRow& PageRow(TEditorPages::Page page, bool richWren)
     return *rows[int(page)];
 }
 
+TEditorPages::Page EditingPage(const TKindRow& row, const TDocumentController& doc)
+{
+    return row.PageFor ? row.PageFor(doc) : row.Page;
+}
+
 void NoExportOptions(TDocumentController& doc)
 {
     ShowWarning(doc.Platform().Modal, QStringLiteral("Penwell"),

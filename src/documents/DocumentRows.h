@@ -22,7 +22,12 @@ struct TKindRow {
     // Its saver writes into the file and keeps what it does not know, so Save As starts the
     // new file as a copy of the current one.
     bool KeepsUnknownContent = false;
+    // Where its text is edited when that depends on the document (null: Page).
+    TEditorPages::Page (*PageFor)(const TDocumentController& doc) = nullptr;
 };
+
+// The page a kind's text is edited on for the current document.
+TEditorPages::Page EditingPage(const TKindRow& row, const TDocumentController& doc);
 
 // What the File commands offer on a page.
 struct TPageRow {
@@ -49,6 +54,9 @@ extern const TKindRow kWrenTextRow, kSectionedRow, kBoilerplateRow;
 extern const TPageRow kPlainTextPage, kSourceCodePage;
 extern const TPageRow kRichTextPage;
 extern const TPageRow kRichWrenTextPage, kWrenTextPage, kSectionedPage, kBoilerplatePage;
+
+// The header fields of a new Penwell text document.
+void NewWrenHeader(TDocumentController& doc);
 
 // Shared by the rows: the message of a page with nothing to export.
 void NoExportOptions(TDocumentController& doc);

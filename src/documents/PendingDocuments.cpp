@@ -28,23 +28,11 @@ void exportSection(TDocumentController& doc)
     ExportPlainText(doc, TEditorPages::pgCTDEditor, "Save current section as Plain Text...");
 }
 
-void exportWrenText(TDocumentController& doc)
-{
-    ExportPlainText(doc, TEditorPages::pgWrenText, "Save WrenTXT as Plain Text...");
-}
-
 } // namespace
 
-const TKindRow kWrenTextRow{TDocumentKind::dkWrenText, TEditorPages::pgWrenText, refuseOpen, refuseSave, true};
 const TKindRow kSectionedRow{TDocumentKind::dkSectioned, TEditorPages::pgCTDEditor, refuseOpen, refuseSave, true};
 const TKindRow kBoilerplateRow{TDocumentKind::dkBoilerplate, TEditorPages::pgBoiler, refuseOpen, refuseSave};
 
-const TPageRow kRichWrenTextPage{TEditorPages::pgRTFEditor, true, "Save Penwell Rich Text File...",
-                                 "Penwell Text File|*.WrenTXT", "Penwell Text File|*.WrenTXT|Rich Text Files|*.rtf",
-                                 ".wrenTXT", nullptr, noPropertiesYet};
-const TPageRow kWrenTextPage{TEditorPages::pgWrenText, false, "Save Penwell Text File...",
-                             "Penwell Text File|*.WrenTXT", "Penwell Text File|*.WrenTXT", ".wrenTXT",
-                             exportWrenText, noPropertiesYet};
 const TPageRow kSectionedPage{TEditorPages::pgCTDEditor, false, "Save CTD File...",
                               "Compressed Text Document|*.ctd", "Compressed Text Document|*.ctd", ".ctd",
                               exportSection, noPropertiesYet};

@@ -185,7 +185,7 @@ void tst_FileCommands::unbuiltFormatsAreNeverOverwritten()
 {
     const QString text = file("a.txt", "mine\n");
     doc().OpenDocument(text);
-    for (const char* name : {"b.wrenTXT", "c.ctd", "d.wgBoiler"}) {
+    for (const char* name : {"c.ctd", "d.wgBoiler"}) {
         const QString p = file(name, "[header]\r\nTitle=x\r\n");
         m_fx->ExpectWarning({});
         doc().OpenDocument(p);

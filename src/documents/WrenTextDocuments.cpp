@@ -1,0 +1,229 @@
+// Penwell text documents: a header of properties and goals over the body lines, plain in the
+// Penwell text page or rich in the rich page, optionally encrypted with a password that is
+// asked for at every open and save and kept nowhere.
+
+#include "BigText.h"
+#include "DocumentController.h"
+#include "DocumentRows.h"
+#include "RtfCodec.h"
+#include "WrenText.h"
+#include "uBigIni.h"
+#include "uDLGPassword.h"
+#include "uDLGWrenTXTProperties.h"
+#include "uDesktop.h"
+#include "uModal.h"
+#include "uSystem.h"
+#include "uWarning.h"
+
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+
+namespace penwell {
+
+namespace {
+
+const QString kPenwell = QStringLiteral("Penwell");
+
+TEditorPages::Page wrenPage(const TDocumentController& doc)
+{
+    return doc.FRichWrenText ? TEditorPages::pgRTFEditor : TEditorPages::pgWrenText;
+}
+
+QString joined(const QStringList& lines, const char* lineEnd)
+{
+    return lines.join(QLatin1String(lineEnd));
+}
+
+// The file's INI text: as it is, or decrypted with a password asked for now. Empty (and the
+// user told why) when it cannot be had; nothing is changed then.
+std::optional<QByteArray> plainBytes(TDocumentController& doc, const QString& path, const QByteArray& bytes)
+{
+    if (!IsEncryptedWrenFile(bytes))
+        return bytes;
+    TPlatform& platform = doc.Platform();
+    const QString password = AskPassword(platform.Modal, doc.DialogParent());
+    if (password.isEmpty()) {
+        ShowWarning(platform.Modal, kPenwell, QStringLiteral("File is encrypted, and requires a password to open!"),
+                    doc.DialogParent());
+        return std::nullopt;
+    }
+    std::optional<QByteArray> plain = DecryptWrenFile(bytes, password);
+    if (!plain)
+        doc.Report(QStringLiteral("Unable to open - ") + path +
+                   QStringLiteral("\n\rThe password is wrong, or the file is damaged."));
+    return plain;
+}
+
+// The length of UTF-8 text in the editors' character positions (UTF-16 code units).
+qint64 utf16Length(const QByteArray& utf8)
+{
+    qint64 units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        units += (b & 0xC0) != 0x80;   // one per character
+        units += b >= 0xF0;            // and a second for those beyond the BMP
+    }
+    return units;
+}
+
+bool caretFits(TDocumentController& doc, const QString& path, qint64 pos, qint64 length)
+{
+    if (pos >= 0 && pos <= length)
+        return true;
+    doc.Report(QStringLiteral("Unable to open - ") + path + QStringLiteral("\n\rIts caret position lies outside its text."));
+    return false;
+}
+
+bool loadWrenText(TDocumentController& doc, const QString& path)
+{
+    QByteArray bytes;
+    if (!doc.ReadFile(path, bytes))
+        return false;
+    if (bytes.isEmpty()) {
+        doc.Report(QStringLiteral("File is corrupt, or empty!\n\r") + path);
+        return false;
+    }
+    const std::optional<QByteArray> plain = plainBytes(doc, path, bytes);
+    bytes.clear();
+    if (!plain)
+        return false;
+    TBigIniFile ini{QString()};
+    ini.LoadFromBytes(*plain);
+    TWrenTextData data = ReadWrenText(ini, GetCurrentUserName());
+    // A count of lines beyond the lines stored marks a damaged body.
+    if (ini.ReadInteger("Content", "Count", 0) > data.Content.size()) {
+        doc.Report(QStringLiteral("Unable to open - ") + path + QStringLiteral("\n\rIts text is damaged: lines are missing."));
+        return false;
+    }
+    // A stored caret outside the text marks a damaged header; a missing one takes the default.
+    const bool posStored = !ini.ReadString("Header", "Pos", QByteArray()).isEmpty();
+    TEditorPages& pages = doc.Pages();
+    if (data.RichPenwell) {
+        const QByteArray rtf = joined(data.Content, "\r\n").toUtf8();
+        // Read aside first, so a damaged body leaves the shown document as it was.
+        QTextDocument check;
+        if (!ReadRtf(rtf, check).Ok) {
+            doc.Report(QStringLiteral("Unable to open - ") + path + QStringLiteral("\n\rIts rich text is damaged."));
+            return false;
+        }
+        if (posStored && !caretFits(doc, path, data.Pos, check.characterCount() - 1))
+            return false;
+        ReadRtf(rtf, *pages.rtfEdit->document());
+        QTextCursor caret(pages.rtfEdit->document());
+        caret.setPosition(std::clamp(data.Pos, 0, pages.rtfEdit->document()->characterCount() - 1));
+        pages.rtfEdit->setTextCursor(caret);
+    } else {
+        const QByteArray text = joined(data.Content, "\n").toUtf8();
+        const qint64 length = utf16Length(text);
+        if (posStored && !caretFits(doc, path, data.Pos, length))
+            return false;
+        if (!LoadText(pages.memWrenText, text, true)) {
+            doc.Report(QStringLiteral("Unable to open - ") + path);
+            return false;
+        }
+        pages.Editor(TEditorPages::pgWrenText).SetSelStart(int(std::clamp<qint64>(data.Pos, 0, length)));
+    }
+    data.Content.clear();
+    doc.FRichWrenText = data.RichPenwell;
+    doc.FWren = std::move(data);
+    doc.WordGoalRead(doc.FWren.WordCountGoal, doc.FWren.WordCountCurrent);
+    pages.Show(wrenPage(doc));
+    return true;
+}
+
+// The start of a file, enough to tell whether it is encrypted; empty when there is none.
+QByteArray firstBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+bool saveWrenText(TDocumentController& doc, const QString& path)
+{
+    QString password;
+    if (doc.FWren.Encrypt) {
+        password = AskNewPassword(doc.Platform().Modal, doc.DialogParent());
+        if (password.isEmpty())
+            return false;   // nothing written; the document stays modified and to be encrypted
+    }
+    TEditorPages& pages = doc.Pages();
+    TWrenTextData data = doc.FWren;
+    doc.WordGoalToWrite(data.WordCountGoal, data.WordCountCurrent);
+    data.RichPenwell = doc.FRichWrenText;
+    const TEditorPages::Page page = wrenPage(doc);
+    data.Pos = pages.Editor(page).SelStart();
+    if (doc.FRichWrenText) {
+        data.Content = QString::fromUtf8(WriteRtf(*pages.rtfEdit->document())).split(QStringLiteral("\r\n"));
+        if (!data.Content.isEmpty() && data.Content.last().isEmpty())
+            data.Content.removeLast();
+    } else {
+        const QString text = QString::fromUtf8(pages.Editor(TEditorPages::pgWrenText).Utf8Text());
+        if (!text.isEmpty())
+            data.Content = text.split(QLatin1Char('\n'));
+    }
+    try {
+        // A plain save keeps what else the file holds, unless that file is encrypted.
+        if (password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path))) {
+            TBigIniFile ini(path);
+            WriteWrenText(ini, data);
+            ini.UpdateFile();
+            return true;
+        }
+        TBigIniFile ini{QString()};
+        WriteWrenText(ini, data);
+        const QByteArray bytes = ini.ToBytes();
+        return doc.WriteFile(path, password.isEmpty() ? bytes : EncryptWrenFile(bytes, password));
+    } catch (const EIniIOError& e) {
+        doc.Report(e.Message);
+        return false;
+    }
+}
+
+void editWrenTextProperties(TDocumentController& doc)
+{
+    const TWrenTextData& w = doc.FWren;
+    const std::optional<TWrenProperties> chosen = EditWrenProperties(
+        doc.Platform().Modal, doc.Platform().Url,
+        {w.Title, w.Author, w.Subject, w.Email, w.Website, w.Category, w.Encrypt}, doc.DialogParent());
+    if (!chosen)
+        return;
+    doc.FWren.Title = chosen->Title;
+    doc.FWren.Author = chosen->Author;
+    doc.FWren.Subject = chosen->Subject;
+    doc.FWren.Email = chosen->Email;
+    doc.FWren.Website = chosen->Website;
+    doc.FWren.Category = chosen->Category;
+    doc.FWren.Encrypt = chosen->Encrypt;
+    doc.FModified = true;
+}
+
+void exportWrenText(TDocumentController& doc)
+{
+    ExportPlainText(doc, TEditorPages::pgWrenText, "Save WrenTXT as Plain Text...");
+}
+
+} // namespace
+
+void NewWrenHeader(TDocumentController& doc)
+{
+    doc.FWren = TWrenTextData();
+    doc.FWren.Author = GetCurrentUserName();
+}
+
+const TKindRow kWrenTextRow{TDocumentKind::dkWrenText, TEditorPages::pgWrenText, loadWrenText, saveWrenText, true,
+                            wrenPage};
+
+const TPageRow kRichWrenTextPage{TEditorPages::pgRTFEditor, true, "Save Penwell Rich Text File...",
+                                 "Penwell Text File|*.WrenTXT", "Penwell Text File|*.WrenTXT|Rich Text Files|*.rtf",
+                                 ".wrenTXT", nullptr, editWrenTextProperties};
+const TPageRow kWrenTextPage{TEditorPages::pgWrenText, false, "Save Penwell Text File...",
+                             "Penwell Text File|*.WrenTXT", "Penwell Text File|*.WrenTXT", ".wrenTXT",
+                             exportWrenText, editWrenTextProperties};
+
+} // namespace penwell
