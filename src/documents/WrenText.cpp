@@ -162,12 +162,13 @@ QByteArray EncryptWrenFile(const QByteArray& iniBytes, const QString& password)
 {
     if (password.isEmpty())
         throw EPassphraseError();
+    const TCipherKey cipher(password.toUtf8());
     QByteArray out;
     // Base64 of padded blocks: about four thirds of the text, plus the line ends.
     out.reserve(iniBytes.size() / 3 * 4 + iniBytes.size() / 4 + 64);
     forEachLine(iniBytes, [&](QByteArrayView line) {
         if (!line.isEmpty())
-            out.append(EncryptString(line.toByteArray(), password).toLatin1());
+            out.append(cipher.Encrypt(line.toByteArray()).toBase64());
         out.append("\r\n");
         return true;
     });
@@ -179,6 +180,7 @@ std::optional<QByteArray> DecryptWrenFile(const QByteArray& fileBytes, const QSt
     // No password can have made a cipher text, and the cipher refuses an empty one.
     if (password.isEmpty())
         return std::nullopt;
+    const TCipherKey cipher(password.toUtf8());
     QByteArray out;
     out.reserve(fileBytes.size());
     bool first = true;
@@ -191,7 +193,7 @@ std::optional<QByteArray> DecryptWrenFile(const QByteArray& fileBytes, const QSt
         }
         if (!isCipherLine(line))
             return false;
-        QByteArray plain = DecryptString(QString::fromLatin1(line), password);
+        QByteArray plain = cipher.Decrypt(QByteArray::fromBase64(line.toByteArray()));
         // Only the zero padding of the last block goes: blanks at the end are the text's own.
         qsizetype end = plain.size();
         while (end > 0 && plain.size() - end < 7 && plain[end - 1] == '\0')

@@ -78,20 +78,36 @@ int base64Value(char16_t c)
 
 } // namespace
 
+struct TCipherKey::TState {
+    explicit TState(const QByteArray& key) : Cipher(key) {}
+    TBlowfish Cipher;
+};
+
+TCipherKey::TCipherKey(const QByteArray& key) : m_state(std::make_unique<TState>(key)) {}
+TCipherKey::~TCipherKey() = default;
+
+QByteArray TCipherKey::Encrypt(const QByteArray& data) const
+{
+    QByteArray out = padded(data);
+    m_state->Cipher.Run(out, true);
+    return out;
+}
+
+QByteArray TCipherKey::Decrypt(const QByteArray& data) const
+{
+    QByteArray out = padded(data);
+    m_state->Cipher.Run(out, false);
+    return out;
+}
+
 QByteArray EncryptBlocks(const QByteArray& data, const QByteArray& key)
 {
-    const TBlowfish cipher(key);
-    QByteArray out = padded(data);
-    cipher.Run(out, true);
-    return out;
+    return TCipherKey(key).Encrypt(data);
 }
 
 QByteArray DecryptBlocks(const QByteArray& data, const QByteArray& key)
 {
-    const TBlowfish cipher(key);
-    QByteArray out = padded(data);
-    cipher.Run(out, false);
-    return out;
+    return TCipherKey(key).Decrypt(data);
 }
 
 QByteArray DecodeBase64Lenient(QStringView text)

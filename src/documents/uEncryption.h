@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace penwell {
@@ -28,6 +29,24 @@ QString EncryptString(const QByteArray& text, const QString& password);
 // alphabet (line breaks, spaces, "=") are skipped. A wrong password gives meaningless bytes,
 // not an error. Throws EPassphraseError for an empty password and a non-empty text.
 QByteArray DecryptString(const QString& text, const QString& password);
+
+// A key made ready once for many texts: setting Blowfish up costs as much as encrypting a few
+// kilobytes, so a file of many short lines shares one. Throws EPassphraseError for an empty
+// key; longer keys than 56 bytes are cut.
+class TCipherKey {
+public:
+    explicit TCipherKey(const QByteArray& key);
+    ~TCipherKey();
+    TCipherKey(const TCipherKey&) = delete;
+    TCipherKey& operator=(const TCipherKey&) = delete;
+    // `data` zero-padded to whole blocks, then run through the cipher.
+    QByteArray Encrypt(const QByteArray& data) const;
+    QByteArray Decrypt(const QByteArray& data) const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m_state;
+};
 
 // The block layer underneath, on raw key bytes (1 to 56 of them; longer keys are cut):
 // `data` is zero-padded to whole blocks and the result has that padded length.
