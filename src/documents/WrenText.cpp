@@ -80,7 +80,7 @@ bool isCipherLine(QByteArrayView line)
 
 } // namespace
 
-TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor)
+TWrenTextData ReadWrenHeader(const TBigIniFile& ini, const QString& defaultAuthor)
 {
     TWrenTextData d;
     d.Title = ini.ReadText(kHeader, "Title");
@@ -94,13 +94,26 @@ TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor)
     d.WordCountCurrent = ini.ReadInteger(kHeader, "WordCountCurrent", 0);
     d.Pos = ini.ReadInteger(kHeader, "Pos", 1);
     d.RichPenwell = ini.ReadBool(kHeader, "RichPenwell", false);
+    return d;
+}
 
-    // Not ReadList: a damaged count would pad the body with thousands of empty lines. The
-    // body ends at its last stored line instead; a gap before it still reads as empty.
-    const qint32 count = ini.ReadInteger(kContent, "Count", 0);
+qint32 WrenBodyCount(const TBigIniFile& ini)
+{
+    return ini.ReadInteger(kContent, "Count", 0);
+}
+
+namespace {
+
+// Not ReadList: a damaged count would pad the body with thousands of empty lines. The body
+// ends at its last stored line instead; a gap before it still reads as empty. Calls
+// line(i, value) for every line 1..last, with a null value for a gap.
+template <typename F>
+qint32 forEachBodyLine(const TBigIniFile& ini, F line)
+{
+    const qint32 count = WrenBodyCount(ini);
     const int si = ini.Sections.IndexOf(QByteArrayView(kContent));
     if (count <= 0 || si < 0)
-        return d;
+        return 0;
     const TIniSection& s = ini.Sections[si];
     qint32 n = 0;
     s.ForEachPosition([&](int pos, QByteArrayView) {
@@ -112,15 +125,36 @@ TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor)
         if (ok && number <= count && number > n && QByteArray::number(number) == *key)
             n = qint32(number);
     });
-    d.Content.reserve(n);
     for (qint32 i = 1; i <= n; ++i) {
         const int pos = s.FindNumber(i);
-        d.Content.append(pos < 0 ? QString() : QString::fromUtf8(s.Value(pos)));
+        line(i, pos < 0 ? QByteArrayView() : s.Value(pos));
     }
+    return n;
+}
+
+} // namespace
+
+TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor)
+{
+    TWrenTextData d = ReadWrenHeader(ini, defaultAuthor);
+    forEachBodyLine(ini, [&](qint32, QByteArrayView value) { d.Content.append(QString::fromUtf8(value)); });
     return d;
 }
 
-void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data)
+QByteArray ReadWrenBody(const TBigIniFile& ini, qint32* stored)
+{
+    QByteArray text;
+    const qint32 n = forEachBodyLine(ini, [&](qint32 i, QByteArrayView value) {
+        if (i > 1)
+            text.append('\n');
+        text.append(value);
+    });
+    if (stored)
+        *stored = n;
+    return text;
+}
+
+void WriteWrenHeader(TBigIniFile& ini, const TWrenTextData& data)
 {
     ini.WriteString(kHeader, "Title", oneLine(data.Title));
     ini.WriteString(kHeader, "Author", oneLine(data.Author));
@@ -133,7 +167,18 @@ void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data)
     ini.WriteInteger(kHeader, "WordCountCurrent", data.WordCountCurrent);
     ini.WriteInteger(kHeader, "Pos", data.Pos);
     ini.WriteBool(kHeader, "RichPenwell", data.RichPenwell);
+}
+
+void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data)
+{
+    WriteWrenHeader(ini, data);
     ini.WriteList(kContent, data.Content);
+}
+
+void WriteWrenBody(TBigIniFile& ini, const QByteArray& text)
+{
+    // No line at all for an empty text, as the editors see it.
+    ini.WriteList(kContent, text.isEmpty() ? QByteArrayList() : text.split('\n'));
 }
 
 TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes)

@@ -27,10 +27,19 @@ struct TWrenTextData {
 // Missing keys take their defaults; Author defaults to `defaultAuthor`. Pos is returned as
 // stored, for the caller to clamp. A damaged "Count" yields no more lines than are stored.
 TWrenTextData ReadWrenText(const TBigIniFile& ini, const QString& defaultAuthor);
+// The same pieces apart, for the window: the header alone (Content left empty), and the body
+// as the editors hold it (UTF-8, lines joined by "\n"), without a string per line.
+TWrenTextData ReadWrenHeader(const TBigIniFile& ini, const QString& defaultAuthor);
+// `stored`, when given, receives the number of lines read (the body ends at the last line
+// stored), to compare with the count the file gives.
+QByteArray ReadWrenBody(const TBigIniFile& ini, qint32* stored = nullptr);
+qint32 WrenBodyCount(const TBigIniFile& ini);
 // Writes the header keys in their fixed order, then the body; sections and keys it does not
 // write are left as they are. A line break inside a header value becomes a blank, as a value
 // cannot span lines.
 void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data);
+void WriteWrenHeader(TBigIniFile& ini, const TWrenTextData& data);
+void WriteWrenBody(TBigIniFile& ini, const QByteArray& text);
 
 enum class TWrenFileForm { Empty, Plain, Encrypted };
 // Plain when the first line, lower-cased, is exactly "[header]"; Empty when there are no lines.

@@ -35,11 +35,6 @@ TEditorPages::Page wrenPage(const TDocumentController& doc)
     return doc.FRichWrenText ? TEditorPages::pgRTFEditor : TEditorPages::pgWrenText;
 }
 
-QString joined(const QStringList& lines, const char* lineEnd)
-{
-    return lines.join(QLatin1String(lineEnd));
-}
-
 // The file's INI text: as it is, or decrypted with a password asked for now. Empty (and the
 // user told why) when it cannot be had; nothing is changed then.
 std::optional<QByteArray> plainBytes(TDocumentController& doc, const QString& path, const QByteArray& bytes)
@@ -95,9 +90,11 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
         return false;
     TBigIniFile ini{QString()};
     ini.LoadFromBytes(*plain);
-    TWrenTextData data = ReadWrenText(ini, GetCurrentUserName());
+    TWrenTextData data = ReadWrenHeader(ini, GetCurrentUserName());
+    qint32 stored = 0;
+    const QByteArray body = ReadWrenBody(ini, &stored);
     // A count of lines beyond the lines stored marks a damaged body.
-    if (ini.ReadInteger("Content", "Count", 0) > data.Content.size()) {
+    if (WrenBodyCount(ini) > stored) {
         doc.Report(QStringLiteral("Unable to open - ") + path + QStringLiteral("\n\rIts text is damaged: lines are missing."));
         return false;
     }
@@ -105,7 +102,7 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
     const bool posStored = !ini.ReadString("Header", "Pos", QByteArray()).isEmpty();
     TEditorPages& pages = doc.Pages();
     if (data.RichPenwell) {
-        const QByteArray rtf = joined(data.Content, "\r\n").toUtf8();
+        const QByteArray& rtf = body;
         // Read aside first, so a damaged body leaves the shown document as it was.
         QTextDocument check;
         if (!ReadRtf(rtf, check).Ok) {
@@ -119,7 +116,7 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
         caret.setPosition(std::clamp(data.Pos, 0, pages.rtfEdit->document()->characterCount() - 1));
         pages.rtfEdit->setTextCursor(caret);
     } else {
-        const QByteArray text = joined(data.Content, "\n").toUtf8();
+        const QByteArray& text = body;
         const qint64 length = utf16Length(text);
         if (posStored && !caretFits(doc, path, data.Pos, length))
             return false;
@@ -129,7 +126,6 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
         }
         pages.Editor(TEditorPages::pgWrenText).SetSelStart(int(std::clamp<qint64>(data.Pos, 0, length)));
     }
-    data.Content.clear();
     doc.FRichWrenText = data.RichPenwell;
     doc.FWren = std::move(data);
     doc.WordGoalRead(doc.FWren.WordCountGoal, doc.FWren.WordCountCurrent);
@@ -158,25 +154,27 @@ bool saveWrenText(TDocumentController& doc, const QString& path)
     data.RichPenwell = doc.FRichWrenText;
     const TEditorPages::Page page = wrenPage(doc);
     data.Pos = pages.Editor(page).SelStart();
+    QByteArray body;
     if (doc.FRichWrenText) {
-        data.Content = QString::fromUtf8(WriteRtf(*pages.rtfEdit->document())).split(QStringLiteral("\r\n"));
-        if (!data.Content.isEmpty() && data.Content.last().isEmpty())
-            data.Content.removeLast();
+        // The RTF text's own lines, without their breaks.
+        body = WriteRtf(*pages.rtfEdit->document()).replace("\r\n", "\n");
+        if (body.endsWith('\n'))
+            body.chop(1);
     } else {
-        const QString text = QString::fromUtf8(pages.Editor(TEditorPages::pgWrenText).Utf8Text());
-        if (!text.isEmpty())
-            data.Content = text.split(QLatin1Char('\n'));
+        body = pages.Editor(TEditorPages::pgWrenText).Utf8Text();
     }
     try {
         // A plain save keeps what else the file holds, unless that file is encrypted.
         if (password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path))) {
             TBigIniFile ini(path);
-            WriteWrenText(ini, data);
+            WriteWrenHeader(ini, data);
+            WriteWrenBody(ini, body);
             ini.UpdateFile();
             return true;
         }
         TBigIniFile ini{QString()};
-        WriteWrenText(ini, data);
+        WriteWrenHeader(ini, data);
+        WriteWrenBody(ini, body);
         const QByteArray bytes = ini.ToBytes();
         return doc.WriteFile(path, password.isEmpty() ? bytes : EncryptWrenFile(bytes, password));
     } catch (const EIniIOError& e) {

@@ -90,6 +90,8 @@ class tst_WrenText : public QObject {
 private slots:
     void newDocumentBytes();
     void bodyRoundTrip();
+    void editorBodyRoundTrip_data();
+    void editorBodyRoundTrip();
     void missingKeysTakeDefaults();
     void plainWriteKeepsWhatItDoesNotWrite();
     void fileForm_data();
@@ -400,6 +402,32 @@ void tst_WrenText::weReadPeerFiles()
     QCOMPARE(runPeer({"write", path, "--text"}, QStringLiteral("x = y  \n\n ü ").toUtf8())
                  .value_or("failed"), QByteArray());
     QCOMPARE(readBytes(readFile(path)).Content, (QStringList{"x = y  ", "", " ü "}));
+}
+
+void tst_WrenText::editorBodyRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("text");   // as an editor holds it
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("one line") << QByteArray("only") << 1;
+    QTest::newRow("ends in a break") << QByteArray("one\ntwo\n") << 3;
+    QTest::newRow("blank lines, a=b, trailing blanks") << QByteArray("\na=b\n\nend  ") << 4;
+    QTest::newRow("non-ASCII") << QByteArray("caf\xC3\xA9\n\xE2\x82\xAC") << 2;
+}
+
+// The window's path writes and reads the body as bytes; it must agree with the line list.
+void tst_WrenText::editorBodyRoundTrip()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, count);
+    TBigIniFile ini{QString()};
+    WriteWrenBody(ini, text);
+    QCOMPARE(WrenBodyCount(ini), count);
+    qint32 stored = -1;
+    QCOMPARE(ReadWrenBody(ini, &stored), text);
+    QCOMPARE(stored, count);
+    const QStringList lines = ReadWrenText(ini, QString()).Content;
+    QCOMPARE(lines.join('\n').toUtf8(), text);
 }
 
 QTEST_GUILESS_MAIN(tst_WrenText)
