@@ -4,6 +4,7 @@
 #include "uEncryption.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace penwell {
@@ -179,6 +180,62 @@ void WriteWrenBody(TBigIniFile& ini, const QByteArray& text)
 {
     // No line at all for an empty text, as the editors see it.
     ini.WriteList(kContent, text.isEmpty() ? QByteArrayList() : text.split('\n'));
+}
+
+namespace {
+
+// "1", "2", … "10": a key of a body line (no sign, no leading zero).
+bool isLineNumber(QByteArrayView key)
+{
+    if (key.isEmpty() || key.size() > 10 || key.front() < '1' || key.front() > '9')
+        return false;
+    return std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+QByteArray WrenFileBytes(TBigIniFile& ini, const QByteArray& text)
+{
+    // Keys of the body section other than its count and lines stay, after the lines.
+    QByteArray extras;
+    if (const int si = ini.Sections.IndexOf(QByteArrayView(kContent)); si >= 0) {
+        const TIniSection& s = ini.Sections[si];
+        s.ForEachPosition([&](int pos, QByteArrayView line) {
+            const auto key = s.Key(pos);
+            if (!key || *key == QByteArrayView("Count") || isLineNumber(*key))
+                return;
+            extras.append(line.data(), line.size()).append("\r\n");
+        });
+        ini.EraseSection(kContent);
+    }
+    const qsizetype lines = text.isEmpty() ? 0 : text.count('\n') + 1;
+    QByteArray out = ini.ToBytes();
+    out.reserve(out.size() + text.size() + lines * 10 + extras.size() + 64);
+    out.append("[Content]\r\nCount=").append(QByteArray::number(lines)).append("\r\n");
+    // The line numbers count up in a decimal buffer of their own, with no formatting per line.
+    char number[24] = "0";
+    int digits = 1;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    for (qsizetype i = 1; i <= lines; ++i) {
+        int d = digits - 1;
+        while (d >= 0 && number[d] == '9')
+            number[d--] = '0';
+        if (d < 0) {
+            std::memmove(number + 1, number, size_t(digits));
+            number[0] = '1';
+            ++digits;
+        } else {
+            ++number[d];
+        }
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol)
+            eol = end;
+        out.append(number, digits).append('=').append(p, eol - p).append("\r\n");
+        p = eol + 1;
+    }
+    out.append(extras).append("\r\n");
+    return out;
 }
 
 TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes)

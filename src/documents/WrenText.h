@@ -40,6 +40,10 @@ qint32 WrenBodyCount(const TBigIniFile& ini);
 void WriteWrenText(TBigIniFile& ini, const TWrenTextData& data);
 void WriteWrenHeader(TBigIniFile& ini, const TWrenTextData& data);
 void WriteWrenBody(TBigIniFile& ini, const QByteArray& text);
+// The file bytes of `ini` with `text` (the editor's text, lines joined by "\n") as its body,
+// written straight out rather than as a list of every line. The body section goes last; keys
+// of it that are not lines are kept.
+QByteArray WrenFileBytes(TBigIniFile& ini, const QByteArray& text);
 
 enum class TWrenFileForm { Empty, Plain, Encrypted };
 // Plain when the first line, lower-cased, is exactly "[header]"; Empty when there are no lines.

@@ -165,17 +165,12 @@ bool saveWrenText(TDocumentController& doc, const QString& path)
     }
     try {
         // A plain save keeps what else the file holds, unless that file is encrypted.
-        if (password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path))) {
-            TBigIniFile ini(path);
-            WriteWrenHeader(ini, data);
-            WriteWrenBody(ini, body);
-            ini.UpdateFile();
-            return true;
-        }
-        TBigIniFile ini{QString()};
+        const bool keep = password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path));
+        TBigIniFile ini(keep ? path : QString());
         WriteWrenHeader(ini, data);
-        WriteWrenBody(ini, body);
-        const QByteArray bytes = ini.ToBytes();
+        const QByteArray bytes = WrenFileBytes(ini, body);
+        ini.Changed = false;   // the bytes go out below, safely; the engine must not write too
+        body.clear();
         return doc.WriteFile(path, password.isEmpty() ? bytes : EncryptWrenFile(bytes, password));
     } catch (const EIniIOError& e) {
         doc.Report(e.Message);

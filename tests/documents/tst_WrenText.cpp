@@ -92,6 +92,7 @@ private slots:
     void bodyRoundTrip();
     void editorBodyRoundTrip_data();
     void editorBodyRoundTrip();
+    void straightBodyKeepsOtherKeys();
     void missingKeysTakeDefaults();
     void plainWriteKeepsWhatItDoesNotWrite();
     void fileForm_data();
@@ -428,6 +429,27 @@ void tst_WrenText::editorBodyRoundTrip()
     QCOMPARE(stored, count);
     const QStringList lines = ReadWrenText(ini, QString()).Content;
     QCOMPARE(lines.join('\n').toUtf8(), text);
+
+    // Written straight out, the file is the one the engine writes for the same document.
+    TWrenTextData data;
+    data.Title = "T";
+    data.Content = lines;
+    TBigIniFile viaList{QString()};
+    WriteWrenText(viaList, data);
+    TBigIniFile straight{QString()};
+    WriteWrenHeader(straight, data);
+    QCOMPARE(WrenFileBytes(straight, text), viaList.ToBytes());
+}
+
+// The body goes last and keeps its keys that are not lines; other sections stay.
+void tst_WrenText::straightBodyKeepsOtherKeys()
+{
+    TBigIniFile ini{QString()};
+    ini.LoadFromBytes("[Header]\r\nTitle=x\r\n\r\n[Content]\r\nCount=2\r\nNote=mine\r\n1=old\r\n2=old\r\n\r\n"
+                      "[Extra]\r\nKept=yes\r\n\r\n");
+    const QByteArray bytes = WrenFileBytes(ini, "new");
+    QCOMPARE(bytes, QByteArray("[Header]\r\nTitle=x\r\n\r\n[Extra]\r\nKept=yes\r\n\r\n"
+                               "[Content]\r\nCount=1\r\n1=new\r\nNote=mine\r\n\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_WrenText)
