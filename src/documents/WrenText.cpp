@@ -194,22 +194,12 @@ bool isLineNumber(QByteArrayView key)
 
 } // namespace
 
-QByteArray WrenFileBytes(TBigIniFile& ini, const QByteArray& text)
+namespace {
+
+// Appends the body section: its count, the lines numbered from 1, then `extras` (whole lines).
+void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extras)
 {
-    // Keys of the body section other than its count and lines stay, after the lines.
-    QByteArray extras;
-    if (const int si = ini.Sections.IndexOf(QByteArrayView(kContent)); si >= 0) {
-        const TIniSection& s = ini.Sections[si];
-        s.ForEachPosition([&](int pos, QByteArrayView line) {
-            const auto key = s.Key(pos);
-            if (!key || *key == QByteArrayView("Count") || isLineNumber(*key))
-                return;
-            extras.append(line.data(), line.size()).append("\r\n");
-        });
-        ini.EraseSection(kContent);
-    }
     const qsizetype lines = text.isEmpty() ? 0 : text.count('\n') + 1;
-    QByteArray out = ini.ToBytes();
     out.reserve(out.size() + text.size() + lines * 10 + extras.size() + 64);
     out.append("[Content]\r\nCount=").append(QByteArray::number(lines)).append("\r\n");
     // The line numbers count up in a decimal buffer of their own, with no formatting per line.
@@ -235,6 +225,169 @@ QByteArray WrenFileBytes(TBigIniFile& ini, const QByteArray& text)
         p = eol + 1;
     }
     out.append(extras).append("\r\n");
+}
+
+bool sameNameIgnoringCase(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && QByteArrayView(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The body section found in the bytes without parsing the rest.
+struct TBodySplit {
+    QByteArrayView Before, Lines, After;   // Lines: after the section line, up to the next section
+};
+
+std::optional<TBodySplit> splitBody(QByteArrayView bytes)
+{
+    qsizetype at = 0;
+    qsizetype sectionLine = -1, linesStart = -1;
+    while (at < bytes.size()) {
+        qsizetype eol = bytes.indexOf('\n', at);
+        const qsizetype next = eol < 0 ? bytes.size() : eol + 1;
+        QByteArrayView line = bytes.sliced(at, (eol < 0 ? bytes.size() : eol) - at);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (sameNameIgnoringCase(line, "[Content]")) {
+            sectionLine = at;
+            linesStart = next;
+            break;
+        }
+        at = next;
+    }
+    if (sectionLine < 0)
+        return std::nullopt;
+    qsizetype end = bytes.indexOf("\n[", linesStart - 1);
+    end = end < 0 ? bytes.size() : end + 1;
+    const QByteArrayView after = bytes.sliced(end);
+    // A second body section would be merged by the engine: leave that to it.
+    for (qsizetype hit = -1; (hit = after.indexOf('[', hit + 1)) >= 0;) {
+        if (hit > 0 && after[hit - 1] != '\n')
+            continue;
+        if (after.sliced(hit).startsWith("[") && after.sliced(hit, std::min<qsizetype>(9, after.size() - hit))
+                                                      .compare("[Content]", Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+    }
+    return TBodySplit{bytes.first(sectionLine), bytes.sliced(linesStart, end - linesStart), after};
+}
+
+// Walks the lines of the body section: count() for "Count=", line(number, value) for a
+// numbered line, other(line) for any other key. False at a line the engine would read
+// differently than this does (a leading blank, a key with no "=").
+template <typename Count, typename Line, typename Other>
+bool walkBody(QByteArrayView lines, Count count, Line line, Other other)
+{
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol)
+            eol = end;
+        QByteArrayView text(p, eol - p);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        p = eol + 1;
+        if (text.isEmpty())
+            continue;
+        if (text.front() >= '1' && text.front() <= '9') {
+            qint64 n = 0;
+            qsizetype i = 0;
+            while (i < text.size() && i < 11 && text[i] >= '0' && text[i] <= '9')
+                n = n * 10 + (text[i++] - '0');
+            if (i < text.size() && text[i] == '=') {
+                if (!line(n, text.sliced(i + 1)))
+                    return false;
+                continue;
+            }
+        }
+        if (text.startsWith("Count=")) {
+            bool ok = false;
+            const qint64 c = text.sliced(6).toLongLong(&ok);
+            if (!ok || !count(c))
+                return false;
+            continue;
+        }
+        if (text.front() == ' ' || text.front() == '\t' || text.front() == ';' || !text.contains('='))
+            return false;
+        other(text);
+    }
+    return true;
+}
+
+QByteArray joinedOutside(const TBodySplit& split)
+{
+    QByteArray rest;
+    rest.reserve(split.Before.size() + split.After.size());
+    rest.append(split.Before).append(split.After);
+    return rest;
+}
+
+} // namespace
+
+QByteArray WrenFileBytes(TBigIniFile& ini, const QByteArray& text)
+{
+    // Keys of the body section other than its count and lines stay, after the lines.
+    QByteArray extras;
+    if (const int si = ini.Sections.IndexOf(QByteArrayView(kContent)); si >= 0) {
+        const TIniSection& s = ini.Sections[si];
+        s.ForEachPosition([&](int pos, QByteArrayView line) {
+            const auto key = s.Key(pos);
+            if (!key || *key == QByteArrayView("Count") || isLineNumber(*key))
+                return;
+            extras.append(line.data(), line.size()).append("\r\n");
+        });
+        ini.EraseSection(kContent);
+    }
+    QByteArray out = ini.ToBytes();
+    appendBody(out, text, extras);
+    return out;
+}
+
+std::optional<TWrenFast> ReadWrenFast(const QByteArray& fileBytes, const QString& defaultAuthor)
+{
+    const std::optional<TBodySplit> split = splitBody(fileBytes);
+    if (!split)
+        return std::nullopt;
+    TWrenFast out;
+    qint64 count = -1, expected = 1;
+    out.Body.reserve(split->Lines.size());
+    const bool plain = walkBody(
+        split->Lines, [&](qint64 c) { return count < 0 ? (count = c, true) : false; },
+        [&](qint64 n, QByteArrayView value) {
+            if (n != expected)
+                return false;
+            if (n > 1)
+                out.Body.append('\n');
+            out.Body.append(value);
+            ++expected;
+            return true;
+        },
+        [](QByteArrayView) {});
+    if (!plain || count != expected - 1)
+        return std::nullopt;
+    TBigIniFile ini{QString()};
+    ini.LoadFromBytes(joinedOutside(*split));
+    out.Header = ReadWrenHeader(ini, defaultAuthor);
+    return out;
+}
+
+std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const TWrenTextData& header,
+                                            const QByteArray& text)
+{
+    const std::optional<TBodySplit> split = splitBody(fileBytes);
+    if (!split)
+        return std::nullopt;
+    QByteArray extras;
+    qint64 counts = 0;
+    const bool plain = walkBody(
+        split->Lines, [&](qint64) { return ++counts == 1; }, [](qint64, QByteArrayView) { return true; },
+        [&](QByteArrayView line) { extras.append(line).append("\r\n"); });
+    if (!plain)
+        return std::nullopt;
+    TBigIniFile ini{QString()};
+    ini.LoadFromBytes(joinedOutside(*split));
+    WriteWrenHeader(ini, header);
+    QByteArray out = ini.ToBytes();
+    appendBody(out, text, extras);
     return out;
 }
 

@@ -45,6 +45,14 @@ void WriteWrenBody(TBigIniFile& ini, const QByteArray& text);
 // of it that are not lines are kept.
 QByteArray WrenFileBytes(TBigIniFile& ini, const QByteArray& text);
 
+// The same two paths straight on a file's bytes, for big documents: only the sections around
+// the body go through the engine. None when the file is not in the plain shape these expect
+// (one body section, lines numbered 1 to Count in order); the engine's way then decides.
+struct TWrenFast { TWrenTextData Header; QByteArray Body; };
+std::optional<TWrenFast> ReadWrenFast(const QByteArray& fileBytes, const QString& defaultAuthor);
+std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const TWrenTextData& header,
+                                            const QByteArray& text);
+
 enum class TWrenFileForm { Empty, Plain, Encrypted };
 // Plain when the first line, lower-cased, is exactly "[header]"; Empty when there are no lines.
 TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes);

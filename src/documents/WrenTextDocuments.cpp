@@ -67,6 +67,14 @@ qint64 utf16Length(const QByteArray& utf8)
     return units;
 }
 
+// Whether the header stores a key, for telling a stored value from a default.
+bool hasKey(const QByteArray& bytes, const char* newlineKey)
+{
+    const qsizetype content = bytes.indexOf("[Content]");
+    const qsizetype at = bytes.indexOf(newlineKey);
+    return at >= 0 && (content < 0 || at < content);
+}
+
 bool caretFits(TDocumentController& doc, const QString& path, qint64 pos, qint64 length)
 {
     if (pos >= 0 && pos <= length)
@@ -88,18 +96,28 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
     bytes.clear();
     if (!plain)
         return false;
-    TBigIniFile ini{QString()};
-    ini.LoadFromBytes(*plain);
-    TWrenTextData data = ReadWrenHeader(ini, GetCurrentUserName());
-    qint32 stored = 0;
-    const QByteArray body = ReadWrenBody(ini, &stored);
-    // A count of lines beyond the lines stored marks a damaged body.
-    if (WrenBodyCount(ini) > stored) {
-        doc.Report(QStringLiteral("Unable to open - ") + path + QStringLiteral("\n\rIts text is damaged: lines are missing."));
-        return false;
+    TWrenTextData data;
+    QByteArray body;
+    bool posStored = false;
+    if (std::optional<TWrenFast> fast = ReadWrenFast(*plain, GetCurrentUserName())) {
+        data = std::move(fast->Header);
+        body = std::move(fast->Body);
+        posStored = hasKey(*plain, "\nPos=");
+    } else {
+        TBigIniFile ini{QString()};
+        ini.LoadFromBytes(*plain);
+        data = ReadWrenHeader(ini, GetCurrentUserName());
+        qint32 stored = 0;
+        body = ReadWrenBody(ini, &stored);
+        // A count of lines beyond the lines stored marks a damaged body.
+        if (WrenBodyCount(ini) > stored) {
+            doc.Report(QStringLiteral("Unable to open - ") + path +
+                       QStringLiteral("\n\rIts text is damaged: lines are missing."));
+            return false;
+        }
+        posStored = !ini.ReadString("Header", "Pos", QByteArray()).isEmpty();
     }
     // A stored caret outside the text marks a damaged header; a missing one takes the default.
-    const bool posStored = !ini.ReadString("Header", "Pos", QByteArray()).isEmpty();
     TEditorPages& pages = doc.Pages();
     if (data.RichPenwell) {
         const QByteArray& rtf = body;
@@ -166,6 +184,12 @@ bool saveWrenText(TDocumentController& doc, const QString& path)
     try {
         // A plain save keeps what else the file holds, unless that file is encrypted.
         const bool keep = password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path));
+        if (keep) {
+            QFile existing(path);
+            if (existing.open(QIODevice::ReadOnly))
+                if (const std::optional<QByteArray> bytes = WrenFileBytesFast(existing.readAll(), data, body))
+                    return doc.WriteFile(path, *bytes);
+        }
         TBigIniFile ini(keep ? path : QString());
         WriteWrenHeader(ini, data);
         const QByteArray bytes = WrenFileBytes(ini, body);

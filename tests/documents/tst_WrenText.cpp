@@ -93,6 +93,8 @@ private slots:
     void editorBodyRoundTrip_data();
     void editorBodyRoundTrip();
     void straightBodyKeepsOtherKeys();
+    void fastPathsAgreeWithTheEngine_data();
+    void fastPathsAgreeWithTheEngine();
     void missingKeysTakeDefaults();
     void plainWriteKeepsWhatItDoesNotWrite();
     void fileForm_data();
@@ -450,6 +452,52 @@ void tst_WrenText::straightBodyKeepsOtherKeys()
     const QByteArray bytes = WrenFileBytes(ini, "new");
     QCOMPARE(bytes, QByteArray("[Header]\r\nTitle=x\r\n\r\n[Extra]\r\nKept=yes\r\n\r\n"
                                "[Content]\r\nCount=1\r\n1=new\r\nNote=mine\r\n\r\n"));
+}
+
+void tst_WrenText::fastPathsAgreeWithTheEngine_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("fast");   // whether the fast paths take it (else they leave it to the engine)
+    const QByteArray head = "[Header]\r\nTitle=t\r\nPos=2\r\n\r\n";
+    QTest::newRow("plain") << head + "[Content]\r\nCount=3\r\n1=a=b\r\n2=\r\n3=end  \r\n\r\n" << true;
+    QTest::newRow("empty body") << head + "[Content]\r\nCount=0\r\n\r\n" << true;
+    QTest::newRow("LF only, sections after") << QByteArray("[Header]\nTitle=x\n\n[Content]\nCount=1\n1=one\n\n[Z]\nk=v\n")
+                                             << true;
+    QTest::newRow("extra key in the body") << head + "[Content]\r\nCount=1\r\nNote=n\r\n1=one\r\n\r\n" << true;
+    QTest::newRow("lower-case section") << head + "[content]\r\nCount=1\r\n1=one\r\n" << true;
+    QTest::newRow("out of order") << head + "[Content]\r\nCount=2\r\n2=b\r\n1=a\r\n" << false;
+    QTest::newRow("gap") << head + "[Content]\r\nCount=3\r\n1=a\r\n3=c\r\n" << false;
+    QTest::newRow("count too high") << head + "[Content]\r\nCount=2000000000\r\n1=a\r\n" << false;
+    QTest::newRow("two body sections") << head + "[Content]\r\nCount=1\r\n1=a\r\n[Content]\r\n1=b\r\n" << false;
+    QTest::newRow("no body section") << head << false;
+    QTest::newRow("repeated line") << head + "[Content]\r\nCount=1\r\n1=a\r\n1=b\r\n" << false;
+}
+
+// The fast paths read and write exactly what the engine does, or leave the file to it.
+void tst_WrenText::fastPathsAgreeWithTheEngine()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, fast);
+    TBigIniFile ini{QString()};
+    ini.LoadFromBytes(file);
+    const std::optional<TWrenFast> read = ReadWrenFast(file, "me");
+    QCOMPARE(read.has_value(), fast);
+    if (read) {
+        const TWrenTextData header = ReadWrenHeader(ini, "me");
+        QCOMPARE(read->Header.Title, header.Title);
+        QCOMPARE(read->Header.Author, header.Author);
+        QCOMPARE(read->Header.Pos, header.Pos);
+        QCOMPARE(read->Body, ReadWrenBody(ini));
+    }
+    TWrenTextData header;
+    header.Title = "new title";
+    const QByteArray text = "first\n\nthird=3";
+    const std::optional<QByteArray> written = WrenFileBytesFast(file, header, text);
+    if (fast) {
+        QVERIFY(written);
+        WriteWrenHeader(ini, header);
+        QCOMPARE(*written, WrenFileBytes(ini, text));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WrenText)
