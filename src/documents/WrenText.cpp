@@ -200,8 +200,12 @@ namespace {
 void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extras)
 {
     const qsizetype lines = text.isEmpty() ? 0 : text.count('\n') + 1;
-    out.reserve(out.size() + text.size() + lines * 10 + extras.size() + 64);
     out.append("[Content]\r\nCount=").append(QByteArray::number(lines)).append("\r\n");
+    // Written in place into room made once: a line number of at most 19 digits, "=", the
+    // line and CR LF per line.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + lines * 22);
+    char* w = out.data() + start;
     // The line numbers count up in a decimal buffer of their own, with no formatting per line.
     char number[24] = "0";
     int digits = 1;
@@ -221,9 +225,16 @@ void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extra
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         if (!eol)
             eol = end;
-        out.append(number, digits).append('=').append(p, eol - p).append("\r\n");
+        std::memcpy(w, number, size_t(digits));
+        w += digits;
+        *w++ = '=';
+        std::memcpy(w, p, size_t(eol - p));
+        w += eol - p;
+        *w++ = '\r';
+        *w++ = '\n';
         p = eol + 1;
     }
+    out.truncate(w - out.constData());
     out.append(extras).append("\r\n");
 }
 
@@ -256,8 +267,17 @@ std::optional<TBodySplit> splitBody(QByteArrayView bytes)
     }
     if (sectionLine < 0)
         return std::nullopt;
-    qsizetype end = bytes.indexOf("\n[", linesStart - 1);
-    end = end < 0 ? bytes.size() : end + 1;
+    // The next section line; "[" is rare in text, so looking for it alone is quickest.
+    qsizetype end = bytes.size();
+    for (const char* p = bytes.data() + linesStart; p < bytes.data() + bytes.size(); ++p) {
+        p = static_cast<const char*>(std::memchr(p, '[', size_t(bytes.data() + bytes.size() - p)));
+        if (!p)
+            break;
+        if (p[-1] == '\n') {
+            end = p - bytes.data();
+            break;
+        }
+    }
     const QByteArrayView after = bytes.sliced(end);
     // A second body section would be merged by the engine: leave that to it.
     for (qsizetype hit = -1; (hit = after.indexOf('[', hit + 1)) >= 0;) {
