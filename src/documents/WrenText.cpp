@@ -196,6 +196,32 @@ bool isLineNumber(QByteArrayView key)
 
 namespace {
 
+// Standard Base64 with "=" padding, appended in place.
+void appendBase64(QByteArray& out, const QByteArray& bytes)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* w = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
+        *w++ = kAlphabet[(v >> 18) & 63];
+        *w++ = kAlphabet[(v >> 12) & 63];
+        *w++ = kAlphabet[(v >> 6) & 63];
+        *w++ = kAlphabet[v & 63];
+    }
+    if (i < n) {
+        const quint32 v = (quint32(p[i]) << 16) | (i + 1 < n ? quint32(p[i + 1]) << 8 : 0);
+        *w++ = kAlphabet[(v >> 18) & 63];
+        *w++ = kAlphabet[(v >> 12) & 63];
+        *w++ = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
+        *w++ = '=';
+    }
+}
+
 // Appends the body section: its count, the lines numbered from 1, then `extras` (whole lines).
 void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extras)
 {
@@ -441,9 +467,16 @@ QByteArray EncryptWrenFile(const QByteArray& iniBytes, const QString& password)
     QByteArray out;
     // Base64 of padded blocks: about four thirds of the text, plus the line ends.
     out.reserve(iniBytes.size() / 3 * 4 + iniBytes.size() / 4 + 64);
+    QByteArray block;   // one line's blocks, reused
     forEachLine(iniBytes, [&](QByteArrayView line) {
-        if (!line.isEmpty())
-            out.append(cipher.Encrypt(line.toByteArray()).toBase64());
+        if (!line.isEmpty()) {
+            const qsizetype padded = (line.size() + 7) / 8 * 8;
+            block.resize(padded);
+            std::memcpy(block.data(), line.data(), size_t(line.size()));
+            std::memset(block.data() + line.size(), 0, size_t(padded - line.size()));
+            cipher.EncryptBlocksInPlace(block);
+            appendBase64(out, block);
+        }
         out.append("\r\n");
         return true;
     });

@@ -93,6 +93,11 @@ QByteArray TCipherKey::Encrypt(const QByteArray& data) const
     return out;
 }
 
+void TCipherKey::EncryptBlocksInPlace(QByteArray& blocks) const
+{
+    m_state->Cipher.Run(blocks, true);
+}
+
 QByteArray TCipherKey::Decrypt(const QByteArray& data) const
 {
     QByteArray out = padded(data);

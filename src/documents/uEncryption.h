@@ -42,6 +42,8 @@ public:
     // `data` zero-padded to whole blocks, then run through the cipher.
     QByteArray Encrypt(const QByteArray& data) const;
     QByteArray Decrypt(const QByteArray& data) const;
+    // In place, on data already a whole number of blocks long.
+    void EncryptBlocksInPlace(QByteArray& blocks) const;
 
 private:
     struct TState;
