@@ -2,6 +2,7 @@
 // and saved with every dialog answered through the modal seam.
 
 #include "WindowFixture.h"
+#include "WrenPeer.h"
 #include "DocumentController.h"
 #include "uBigIni.h"
 #include "uDLGPassword.h"
@@ -74,6 +75,7 @@ private slots:
     void wrongOrMissingPasswordLeavesTheFile();
     void cancelledNewPasswordWritesNothing();
     void richDocumentRoundTrip();
+    void peerReadsWhatTheWindowWrites();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
 };
@@ -211,6 +213,37 @@ void tst_WrenDocuments::richDocumentRoundTrip()
     QTextCursor at(w().Pages().rtfEdit->document());
     at.setPosition(12);
     QVERIFY(at.charFormat().fontWeight() >= QFont::Bold);
+}
+
+// What the window saves, plain, rich and encrypted, an independent reader reads.
+void tst_WrenDocuments::peerReadsWhatTheWindowWrites()
+{
+    const QString peer = QStringLiteral(WREN_PEER);
+    const QString plain = savedPlain("p.wrenTXT", "one\na=b\n\ncaf\u00e9  ");
+    QJsonObject read = ReadWithWrenPeer(peer, {plain});
+    QCOMPARE(read.value("Form").toString(), QString("plain"));
+    QCOMPARE(read.value("Content").toVariant().toStringList(), (QStringList{"one", "a=b", "", "caf\u00e9  "}));
+
+    modal().ExpectFill<TfrmDLGWrenTXTProperties>([](TfrmDLGWrenTXTProperties& d) {
+        d.txtTitle->setText("Locked");
+        d.chkEncrypt->setChecked(true);
+    });
+    w().Action("actFileProperties")->trigger();
+    expectPassword("peer pass");
+    w().Action("actFileSave")->trigger();
+    read = ReadWithWrenPeer(peer, {plain, "--password", "peer pass"});
+    QCOMPARE(read.value("Form").toString(), QString("encrypted"));
+    QCOMPARE(read.value("Title").toString(), QString("Locked"));
+    QCOMPARE(read.value("Content").toVariant().toStringList().value(3), QString("caf\u00e9  "));
+
+    w().Action("actFileNewPenwellRichDocument")->trigger();
+    w().Pages().rtfEdit->setPlainText("rich words");
+    const QString rich = home("r.wrenTXT");
+    expectSaveAs(rich);
+    w().Action("actFileSave")->trigger();
+    read = ReadWithWrenPeer(peer, {rich});
+    QCOMPARE(read.value("RichPenwell").toVariant().toInt(), 1);
+    QVERIFY(read.value("Content").toVariant().toStringList().join("\n").contains("rich words"));
 }
 
 void tst_WrenDocuments::damagedFilesAreRefused_data()

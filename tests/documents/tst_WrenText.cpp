@@ -1,4 +1,5 @@
 #include "WrenText.h"
+#include "WrenPeer.h"
 #include "uBigIni.h"
 #include "uEncryption.h"
 
@@ -270,25 +271,7 @@ void tst_WrenText::damagedPlainStaysBounded()
 std::optional<QByteArray> tst_WrenText::runPeer(const QStringList& args, const QByteArray& input,
                                                 int expectedExit)
 {
-    // Debian's interpreter is the one its cipher package serves.
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-    QProcess peer;
-    peer.start(python, QStringList{QStringLiteral(WREN_PEER)} + args);
-    if (!peer.waitForStarted(10000)) {
-        qWarning("peer not started: %s", qPrintable(peer.errorString()));
-        return std::nullopt;
-    }
-    peer.write(input);
-    peer.closeWriteChannel();
-    peer.waitForFinished(120000);
-    if (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != expectedExit) {
-        // Only the command: the arguments may hold a password.
-        qWarning("peer %s: exit %d, %s", qPrintable(args.value(0)), peer.exitCode(),
-                 peer.readAllStandardError().constData());
-        return std::nullopt;
-    }
-    return peer.readAllStandardOutput();
+    return RunWrenPeer(QStringLiteral(WREN_PEER), args, input, expectedExit);
 }
 
 QJsonObject tst_WrenText::peerRead(const QStringList& args)
