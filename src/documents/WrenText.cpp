@@ -3,6 +3,8 @@
 #include "uBigIni.h"
 #include "uEncryption.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -222,37 +224,52 @@ void appendBase64(QByteArray& out, const QByteArray& bytes)
     }
 }
 
-// Appends the body section: its count, the lines numbered from 1, then `extras` (whole lines).
-void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extras)
-{
-    const qsizetype lines = text.isEmpty() ? 0 : text.count('\n') + 1;
-    out.append("[Content]\r\nCount=").append(QByteArray::number(lines)).append("\r\n");
-    // Written in place into room made once: a line number of at most 19 digits, "=", the
-    // line and CR LF per line.
-    const qsizetype start = out.size();
-    out.resize(start + text.size() + lines * 22);
-    char* w = out.data() + start;
-    // The line numbers count up in a decimal buffer of their own, with no formatting per line.
-    char number[24] = "0";
-    int digits = 1;
-    const char* p = text.constData();
-    const char* const end = p + text.size();
-    for (qsizetype i = 1; i <= lines; ++i) {
-        int d = digits - 1;
-        while (d >= 0 && number[d] == '9')
-            number[d--] = '0';
+// The decimal line numbers, counted up in place with no formatting per line.
+class TLineNumber {
+public:
+    void Next()
+    {
+        int d = m_digits - 1;
+        while (d >= 0 && m_text[d] == '9')
+            m_text[d--] = '0';
         if (d < 0) {
-            std::memmove(number + 1, number, size_t(digits));
-            number[0] = '1';
-            ++digits;
+            std::memmove(m_text + 1, m_text, size_t(m_digits));
+            m_text[0] = '1';
+            ++m_digits;
         } else {
-            ++number[d];
+            ++m_text[d];
         }
+    }
+    const char* Text() const { return m_text; }
+    int Digits() const { return m_digits; }
+
+private:
+    char m_text[24] = "0";
+    int m_digits = 1;
+};
+
+// Appends `count` lines of the text at `p` as numbered lines, written in place into room
+// that grows only when a line does not fit; returns where the next line starts. `hint` is
+// the room the caller expects the lines to take.
+const char* appendLines(QByteArray& out, const char* p, const char* end, qsizetype count, TLineNumber& number,
+                        qsizetype hint)
+{
+    qsizetype used = out.size();
+    out.resize(used + hint);
+    char* w = out.data() + used;
+    for (qsizetype i = 0; i < count; ++i) {
+        number.Next();
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         if (!eol)
             eol = end;
-        std::memcpy(w, number, size_t(digits));
-        w += digits;
+        const qsizetype need = number.Digits() + 1 + (eol - p) + 2;
+        if (out.data() + out.size() - w < need) {
+            used = w - out.data();
+            out.resize(std::max(out.size() * 2, used + need));
+            w = out.data() + used;
+        }
+        std::memcpy(w, number.Text(), size_t(number.Digits()));
+        w += number.Digits();
         *w++ = '=';
         std::memcpy(w, p, size_t(eol - p));
         w += eol - p;
@@ -261,6 +278,26 @@ void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extra
         p = eol + 1;
     }
     out.truncate(w - out.constData());
+    return p;
+}
+
+qsizetype lineCount(const QByteArray& text)
+{
+    return text.isEmpty() ? 0 : text.count('\n') + 1;
+}
+
+QByteArray bodyHead(qsizetype lines)
+{
+    return "[Content]\r\nCount=" + QByteArray::number(lines) + "\r\n";
+}
+
+// Appends the body section: its count, the lines numbered from 1, then `extras` (whole lines).
+void appendBody(QByteArray& out, const QByteArray& text, const QByteArray& extras)
+{
+    const qsizetype lines = lineCount(text);
+    out.append(bodyHead(lines));
+    TLineNumber number;
+    appendLines(out, text.constData(), text.constData() + text.size(), lines, number, text.size() + lines * 22);
     out.append(extras).append("\r\n");
 }
 
@@ -416,25 +453,56 @@ std::optional<TWrenFast> ReadWrenFast(const QByteArray& fileBytes, const QString
     return out;
 }
 
-std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const TWrenTextData& header,
-                                            const QByteArray& text)
+std::optional<TWrenFastParts> WrenFastParts(const QByteArray& fileBytes, const TWrenTextData& header)
 {
     const std::optional<TBodySplit> split = splitBody(fileBytes);
     if (!split)
         return std::nullopt;
-    QByteArray extras;
+    TWrenFastParts parts;
     qint64 counts = 0;
     const bool plain = walkBody(
         split->Lines, [&](qint64) { return ++counts == 1; }, [](qint64, QByteArrayView) { return true; },
-        [&](QByteArrayView line) { extras.append(line).append("\r\n"); });
+        [&](QByteArrayView line) { parts.Extras.append(line).append("\r\n"); });
     if (!plain)
         return std::nullopt;
     TBigIniFile ini{QString()};
     ini.LoadFromBytes(joinedOutside(*split));
     WriteWrenHeader(ini, header);
-    QByteArray out = ini.ToBytes();
-    appendBody(out, text, extras);
+    parts.Head = ini.ToBytes();
+    return parts;
+}
+
+std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const TWrenTextData& header,
+                                            const QByteArray& text)
+{
+    std::optional<TWrenFastParts> parts = WrenFastParts(fileBytes, header);
+    if (!parts)
+        return std::nullopt;
+    QByteArray out = std::move(parts->Head);
+    appendBody(out, text, parts->Extras);
     return out;
+}
+
+bool WriteWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text)
+{
+    const qsizetype lines = lineCount(text);
+    if (out.write(parts.Head) != parts.Head.size())
+        return false;
+    QByteArray piece = bodyHead(lines);
+    TLineNumber number;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    // Pieces of about a megabyte keep the writes large and the memory small.
+    constexpr qsizetype kLinesPerPiece = 16384;
+    for (qsizetype done = 0; done < lines; done += kLinesPerPiece) {
+        const qsizetype count = std::min(kLinesPerPiece, lines - done);
+        p = appendLines(piece, p, end, count, number, count * 96);
+        if (out.write(piece) != piece.size())
+            return false;
+        piece.truncate(0);   // keeps its room for the next piece
+    }
+    piece.append(parts.Extras).append("\r\n");
+    return out.write(piece) == piece.size();
 }
 
 TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes)

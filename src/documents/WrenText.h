@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace penwell {
 
 class TBigIniFile;
@@ -52,6 +54,12 @@ struct TWrenFast { TWrenTextData Header; QByteArray Body; };
 std::optional<TWrenFast> ReadWrenFast(const QByteArray& fileBytes, const QString& defaultAuthor);
 std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const TWrenTextData& header,
                                             const QByteArray& text);
+// The same in two steps, so that a big body goes to the file in pieces and the whole new
+// file never stands in memory: the file up to the body section with `header` written into
+// it, and the body section's other keys; then the writing itself.
+struct TWrenFastParts { QByteArray Head, Extras; };
+std::optional<TWrenFastParts> WrenFastParts(const QByteArray& fileBytes, const TWrenTextData& header);
+bool WriteWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text);
 
 enum class TWrenFileForm { Empty, Plain, Encrypted };
 // Plain when the first line, lower-cased, is exactly "[header]"; Empty when there are no lines.

@@ -12,6 +12,7 @@
 #include "uDLGWrenTXTProperties.h"
 #include "uDesktop.h"
 #include "uModal.h"
+#include "uSafeFile.h"
 #include "uSystem.h"
 #include "uWarning.h"
 
@@ -185,10 +186,23 @@ bool saveWrenText(TDocumentController& doc, const QString& path)
         // A plain save keeps what else the file holds, unless that file is encrypted.
         const bool keep = password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path));
         if (keep) {
+            // The file as it lies, mapped rather than copied; only what surrounds its body is used.
             QFile existing(path);
-            if (existing.open(QIODevice::ReadOnly))
-                if (const std::optional<QByteArray> bytes = WrenFileBytesFast(existing.readAll(), data, body))
-                    return doc.WriteFile(path, *bytes);
+            std::optional<TWrenFastParts> parts;
+            if (existing.open(QIODevice::ReadOnly)) {
+                const qint64 size = existing.size();
+                uchar* mapped = size > 0 ? existing.map(0, size) : nullptr;
+                parts = mapped ? WrenFastParts(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size), data)
+                               : WrenFastParts(existing.readAll(), data);
+            }
+            existing.close();
+            if (parts) {
+                QString error;
+                if (WriteFileSafely(path, [&](QIODevice& out) { return WriteWrenFile(out, *parts, body); }, &error))
+                    return true;
+                doc.Report(error);
+                return false;
+            }
         }
         TBigIniFile ini(keep ? path : QString());
         WriteWrenHeader(ini, data);

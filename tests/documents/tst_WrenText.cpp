@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,6 +97,7 @@ private slots:
     void straightBodyKeepsOtherKeys();
     void fastPathsAgreeWithTheEngine_data();
     void fastPathsAgreeWithTheEngine();
+    void writtenInPiecesAsInMemory();
     void missingKeysTakeDefaults();
     void plainWriteKeepsWhatItDoesNotWrite();
     void fileForm_data();
@@ -481,6 +483,30 @@ void tst_WrenText::fastPathsAgreeWithTheEngine()
         WriteWrenHeader(ini, header);
         QCOMPARE(*written, WrenFileBytes(ini, text));
     }
+}
+
+// The body goes to a file in pieces; the bytes are those built in memory, across piece ends
+// and for lines longer than a piece's room.
+void tst_WrenText::writtenInPiecesAsInMemory()
+{
+    const QByteArray file = "[Header]\r\nTitle=x\r\n\r\n[Content]\r\nCount=1\r\nNote=n\r\n1=a\r\n\r\n[Z]\r\nk=v\r\n\r\n";
+    QByteArray text;
+    for (int i = 0; i < 40000; ++i)
+        text += (i % 9999 == 0 ? QByteArray(300000, 'w') : "line " + QByteArray::number(i)) + '\n';
+    text += "last";
+    TWrenTextData header;
+    header.Title = "t";
+    const std::optional<TWrenFastParts> parts = WrenFastParts(file, header);
+    QVERIFY(parts);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(WriteWrenFile(out, *parts, text));
+    QCOMPARE(out.data(), WrenFileBytesFast(file, header, text).value());
+    TBigIniFile back{QString()};
+    back.LoadFromBytes(out.data());
+    QCOMPARE(ReadWrenBody(back), text);
+    QCOMPARE(back.ReadText("Content", "Note"), QString("n"));
+    QCOMPARE(back.ReadText("Z", "k"), QString("v"));
 }
 
 QTEST_GUILESS_MAIN(tst_WrenText)
