@@ -6,6 +6,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -197,6 +198,34 @@ bool isLineNumber(QByteArrayView key)
 } // namespace
 
 namespace {
+
+// Strict Base64 (already checked) decoded into `out`, reusing its room.
+void decodeBase64(QByteArrayView text, QByteArray& out)
+{
+    static const auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return t;
+    }();
+    qsizetype pads = 0;
+    while (pads < 2 && pads < text.size() && text[text.size() - 1 - pads] == '=')
+        ++pads;
+    out.resize(text.size() / 4 * 3 - pads);
+    char* w = out.data();
+    quint32 bits = 0;
+    int count = 0;
+    for (qsizetype i = 0; i < text.size() - pads; ++i) {
+        bits = (bits << 6) | quint32(table[static_cast<unsigned char>(text[i])]);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            *w++ = char((bits >> count) & 0xFF);
+        }
+    }
+}
 
 // Standard Base64 with "=" padding, appended in place.
 void appendBase64(QByteArray& out, const QByteArray& bytes)
@@ -559,6 +588,7 @@ std::optional<QByteArray> DecryptWrenFile(const QByteArray& fileBytes, const QSt
     const TCipherKey cipher(password.toUtf8());
     QByteArray out;
     out.reserve(fileBytes.size());
+    QByteArray block;   // one line's blocks, reused
     bool first = true;
     const bool whole = forEachLine(fileBytes, [&](QByteArrayView line) {
         if (line.isEmpty()) {
@@ -569,12 +599,13 @@ std::optional<QByteArray> DecryptWrenFile(const QByteArray& fileBytes, const QSt
         }
         if (!isCipherLine(line))
             return false;
-        QByteArray plain = cipher.Decrypt(QByteArray::fromBase64(line.toByteArray()));
+        decodeBase64(line, block);   // whole blocks: the line was checked above
+        cipher.DecryptBlocksInPlace(block);
         // Only the zero padding of the last block goes: blanks at the end are the text's own.
-        qsizetype end = plain.size();
-        while (end > 0 && plain.size() - end < 7 && plain[end - 1] == '\0')
+        qsizetype end = block.size();
+        while (end > 0 && block.size() - end < 7 && block[end - 1] == '\0')
             --end;
-        plain.truncate(end);
+        const QByteArrayView plain(block.constData(), end);
         if (first && !isHeaderLine(plain))
             return false;
         first = false;

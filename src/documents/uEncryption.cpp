@@ -98,6 +98,11 @@ void TCipherKey::EncryptBlocksInPlace(QByteArray& blocks) const
     m_state->Cipher.Run(blocks, true);
 }
 
+void TCipherKey::DecryptBlocksInPlace(QByteArray& blocks) const
+{
+    m_state->Cipher.Run(blocks, false);
+}
+
 QByteArray TCipherKey::Decrypt(const QByteArray& data) const
 {
     QByteArray out = padded(data);

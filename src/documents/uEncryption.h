@@ -44,6 +44,7 @@ public:
     QByteArray Decrypt(const QByteArray& data) const;
     // In place, on data already a whole number of blocks long.
     void EncryptBlocksInPlace(QByteArray& blocks) const;
+    void DecryptBlocksInPlace(QByteArray& blocks) const;
 
 private:
     struct TState;
