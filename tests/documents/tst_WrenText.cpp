@@ -361,11 +361,11 @@ void tst_WrenText::peerReadsOurFiles()
 void tst_WrenText::weReadPeerFiles()
 {
     const TWrenTextData d = sample(bigBody());
-    const QByteArray spec = QJsonDocument(toJson(d)).toJson(QJsonDocument::Compact);
+    const QByteArray request = QJsonDocument(toJson(d)).toJson(QJsonDocument::Compact);
     const QString path = m_dir.filePath(QStringLiteral("peer.wrenTXT"));
 
     // A new document has one right spelling, so the peer's bytes must be ours exactly.
-    QCOMPARE(runPeer({"write", path}, spec).value_or("failed"), QByteArray());
+    QCOMPARE(runPeer({"write", path}, request).value_or("failed"), QByteArray());
     const QByteArray plain = readFile(path);
     QCOMPARE(WrenFileFormOf(plain), TWrenFileForm::Plain);
     QCOMPARE(fields(readBytes(plain)), fields(d));
@@ -376,7 +376,7 @@ void tst_WrenText::weReadPeerFiles()
         const bool big = password == kPasswords[0];
         const TWrenTextData& doc = big ? d : small;
         QCOMPARE(runPeer({"write", path, "--password", password},
-                         big ? spec : QJsonDocument(toJson(small)).toJson()).value_or("failed"),
+                         big ? request : QJsonDocument(toJson(small)).toJson()).value_or("failed"),
                  QByteArray());
         const QByteArray file = readFile(path);
         QVERIFY(IsEncryptedWrenFile(file));
