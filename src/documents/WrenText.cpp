@@ -2,6 +2,7 @@
 
 #include "uBigIni.h"
 #include "uEncryption.h"
+#include "uSafeFile.h"
 
 #include <QIODevice>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 namespace penwell {
 namespace {
@@ -28,7 +30,7 @@ QString oneLine(QString text)
 // Lines the way the INI loader sees them: ended by CR LF, CR or LF, the last one maybe not
 // ended at all. Stops early when `f` returns false; returns whether it ran to the end.
 template <typename F>
-bool forEachLine(const QByteArray& bytes, F f)
+bool forEachLine(QByteArrayView bytes, F f)
 {
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
@@ -312,7 +314,17 @@ const char* appendLines(QByteArray& out, const char* p, const char* end, qsizety
 
 qsizetype lineCount(const QByteArray& text)
 {
-    return text.isEmpty() ? 0 : text.count('\n') + 1;
+    if (text.isEmpty())
+        return 0;
+    // memchr, vectorised, is many times quicker over a big text than counting byte by byte.
+    qsizetype lines = 1;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+        ++lines;
+        ++p;
+    }
+    return lines;
 }
 
 QByteArray bodyHead(qsizetype lines)
@@ -512,10 +524,21 @@ std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const T
     return out;
 }
 
-bool WriteWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text)
+TWrenFastParts NewWrenFastParts(const TWrenTextData& header)
+{
+    TBigIniFile ini{QString()};
+    WriteWrenHeader(ini, header);
+    return {ini.ToBytes(), QByteArray()};
+}
+
+namespace {
+
+// The new file in pieces of whole lines, each handed to `sink`; stops when the sink fails.
+template <typename Sink>
+bool writeWrenPieces(const TWrenFastParts& parts, const QByteArray& text, Sink sink)
 {
     const qsizetype lines = lineCount(text);
-    if (out.write(parts.Head) != parts.Head.size())
+    if (!sink(parts.Head))
         return false;
     QByteArray piece = bodyHead(lines);
     TLineNumber number;
@@ -526,12 +549,75 @@ bool WriteWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray
     for (qsizetype done = 0; done < lines; done += kLinesPerPiece) {
         const qsizetype count = std::min(kLinesPerPiece, lines - done);
         p = appendLines(piece, p, end, count, number, count * 96);
-        if (out.write(piece) != piece.size())
+        if (!sink(piece))
             return false;
         piece.truncate(0);   // keeps its room for the next piece
     }
     piece.append(parts.Extras).append("\r\n");
-    return out.write(piece) == piece.size();
+    return sink(piece);
+}
+
+// Each line's zero-padded blocks encrypted in `block` (reused) and appended as Base64 with CR LF.
+void appendEncryptedLines(QByteArray& out, QByteArrayView lines, const TCipherKey& cipher, QByteArray& block)
+{
+    forEachLine(lines, [&](QByteArrayView line) {
+        if (!line.isEmpty()) {
+            const qsizetype padded = (line.size() + 7) / 8 * 8;
+            block.resize(padded);
+            std::memcpy(block.data(), line.data(), size_t(line.size()));
+            std::memset(block.data() + line.size(), 0, size_t(padded - line.size()));
+            cipher.EncryptBlocksInPlace(block);
+            appendBase64(out, block);
+        }
+        out.append("\r\n");
+        return true;
+    });
+}
+
+} // namespace
+
+bool WriteWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text)
+{
+    return writeWrenPieces(parts, text, [&](const QByteArray& piece) {
+        if (out.write(piece) != piece.size())
+            return false;
+        StartWriteBack(out);
+        return true;
+    });
+}
+
+bool WriteEncryptedWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text,
+                            const QString& password)
+{
+    if (password.isEmpty())
+        throw EPassphraseError();
+    const TCipherKey cipher(password.toUtf8());
+    // Lines are encrypted each on its own, so two pieces go through the cipher at once: every
+    // other piece on a second thread, written out in order.
+    auto encrypt = [&cipher](const QByteArray& piece) {
+        QByteArray cipherText, block;
+        cipherText.reserve(piece.size() / 3 * 4 + piece.size() / 4 + 64);
+        appendEncryptedLines(cipherText, piece, cipher, block);
+        return cipherText;
+    };
+    auto put = [&out](const QByteArray& cipherText) {
+        if (out.write(cipherText) != cipherText.size())
+            return false;
+        StartWriteBack(out);
+        return true;
+    };
+    std::future<QByteArray> earlier;
+    const bool written = writeWrenPieces(parts, text, [&](const QByteArray& piece) {
+        if (!earlier.valid()) {
+            earlier = std::async(std::launch::async, encrypt, QByteArray(piece.constData(), piece.size()));
+            return true;
+        }
+        const QByteArray later = encrypt(piece);
+        return put(earlier.get()) && put(later);
+    });
+    // A piece still on its way out; waited for also when the writing failed.
+    const bool rest = !earlier.valid() || put(earlier.get());
+    return written && rest;
 }
 
 TWrenFileForm WrenFileFormOf(const QByteArray& fileBytes)
@@ -561,22 +647,10 @@ QByteArray EncryptWrenFile(const QByteArray& iniBytes, const QString& password)
     if (password.isEmpty())
         throw EPassphraseError();
     const TCipherKey cipher(password.toUtf8());
-    QByteArray out;
+    QByteArray out, block;
     // Base64 of padded blocks: about four thirds of the text, plus the line ends.
     out.reserve(iniBytes.size() / 3 * 4 + iniBytes.size() / 4 + 64);
-    QByteArray block;   // one line's blocks, reused
-    forEachLine(iniBytes, [&](QByteArrayView line) {
-        if (!line.isEmpty()) {
-            const qsizetype padded = (line.size() + 7) / 8 * 8;
-            block.resize(padded);
-            std::memcpy(block.data(), line.data(), size_t(line.size()));
-            std::memset(block.data() + line.size(), 0, size_t(padded - line.size()));
-            cipher.EncryptBlocksInPlace(block);
-            appendBase64(out, block);
-        }
-        out.append("\r\n");
-        return true;
-    });
+    appendEncryptedLines(out, iniBytes, cipher, block);
     return out;
 }
 

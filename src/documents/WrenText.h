@@ -60,6 +60,12 @@ std::optional<QByteArray> WrenFileBytesFast(const QByteArray& fileBytes, const T
 struct TWrenFastParts { QByteArray Head, Extras; };
 std::optional<TWrenFastParts> WrenFastParts(const QByteArray& fileBytes, const TWrenTextData& header);
 bool WriteWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text);
+// The parts of a file that holds nothing but `header`, for a file written from scratch.
+TWrenFastParts NewWrenFastParts(const TWrenTextData& header);
+// The same file encrypted line by line as it goes out, so neither the whole plain text nor the
+// whole cipher text stands in memory. Throws EPassphraseError for an empty password.
+bool WriteEncryptedWrenFile(QIODevice& out, const TWrenFastParts& parts, const QByteArray& text,
+                            const QString& password);
 
 enum class TWrenFileForm { Empty, Plain, Encrypted };
 // Plain when the first line, lower-cased, is exactly "[header]"; Empty when there are no lines.

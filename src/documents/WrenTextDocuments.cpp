@@ -17,6 +17,7 @@
 #include "uWarning.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -185,31 +186,37 @@ bool saveWrenText(TDocumentController& doc, const QString& path)
     try {
         // A plain save keeps what else the file holds, unless that file is encrypted.
         const bool keep = password.isEmpty() && !IsEncryptedWrenFile(firstBytes(path));
-        if (keep) {
+        std::optional<TWrenFastParts> parts;
+        if (!keep || !QFileInfo::exists(path)) {
+            parts = NewWrenFastParts(data);
+        } else {
             // The file as it lies, mapped rather than copied; only what surrounds its body is used.
             QFile existing(path);
-            std::optional<TWrenFastParts> parts;
             if (existing.open(QIODevice::ReadOnly)) {
                 const qint64 size = existing.size();
                 uchar* mapped = size > 0 ? existing.map(0, size) : nullptr;
                 parts = mapped ? WrenFastParts(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size), data)
                                : WrenFastParts(existing.readAll(), data);
             }
-            existing.close();
-            if (parts) {
-                QString error;
-                if (WriteFileSafely(path, [&](QIODevice& out) { return WriteWrenFile(out, *parts, body); }, &error))
-                    return true;
-                doc.Report(error);
-                return false;
-            }
         }
-        TBigIniFile ini(keep ? path : QString());
+        if (parts) {
+            // The body goes out in pieces, encrypted as it goes when asked to.
+            QString error;
+            const bool written = WriteFileSafely(path, [&](QIODevice& out) {
+                return password.isEmpty() ? WriteWrenFile(out, *parts, body)
+                                          : WriteEncryptedWrenFile(out, *parts, body, password);
+            }, &error);
+            if (!written)
+                doc.Report(error);
+            return written;
+        }
+        // A file in a shape of its own goes through the engine, which keeps all it holds.
+        TBigIniFile ini(path);
         WriteWrenHeader(ini, data);
         const QByteArray bytes = WrenFileBytes(ini, body);
         ini.Changed = false;   // the bytes go out below, safely; the engine must not write too
         body.clear();
-        return doc.WriteFile(path, password.isEmpty() ? bytes : EncryptWrenFile(bytes, password));
+        return doc.WriteFile(path, bytes);
     } catch (const EIniIOError& e) {
         doc.Report(e.Message);
         return false;

@@ -121,6 +121,13 @@ bool writeInPlace(const QString& target, const std::function<bool(QIODevice&)>& 
 
 } // namespace
 
+void StartWriteBack(QIODevice& out)
+{
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    if (file && file->flush() && file->handle() >= 0)
+        ::sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& produce,
                      QString* error)
 {

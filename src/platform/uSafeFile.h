@@ -17,6 +17,10 @@ namespace penwell {
 bool WriteFileSafely(const QString& path, const std::function<bool(QIODevice&)>& produce,
                      QString* error);
 
+// For producers that write a big file in pieces: sends what was written so far on its way to
+// the disk in the background, so the closing sync waits for less. Does nothing on other devices.
+void StartWriteBack(QIODevice& out);
+
 // Convenience for content already in memory.
 bool WriteFileSafely(const QString& path, const QByteArray& content, QString* error);
 

@@ -507,6 +507,13 @@ void tst_WrenText::writtenInPiecesAsInMemory()
     QCOMPARE(ReadWrenBody(back), text);
     QCOMPARE(back.ReadText("Content", "Note"), QString("n"));
     QCOMPARE(back.ReadText("Z", "k"), QString("v"));
+
+    // Encrypted as it goes out: the same cipher text as encrypting the whole file at once.
+    QBuffer secret;
+    secret.open(QIODevice::WriteOnly);
+    QVERIFY(WriteEncryptedWrenFile(secret, *parts, text, "pw"));
+    QCOMPARE(secret.data(), EncryptWrenFile(out.data(), "pw"));
+    QCOMPARE(DecryptWrenFile(secret.data(), "pw").value(), out.data());
 }
 
 QTEST_GUILESS_MAIN(tst_WrenText)
