@@ -10,6 +10,7 @@
 #include "Refresh.h"
 #include "SettingsFile.h"
 #include "SharedShortcuts.h"
+#include "TextTools.h"
 #include "ThemeIcon.h"
 #include "uAsk.h"
 #include "uBigIni.h"
@@ -156,6 +157,7 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         goal = FWordGoal;
         count = FWordCount;
     };
+    m_textTools = std::make_unique<TTextTools>(m_platform, this, *m_pages, *m_documents);
 
     spltSearch = new QSplitter(Qt::Vertical);
     spltSearch->setObjectName(QStringLiteral("spltSearch"));
@@ -612,8 +614,7 @@ qint32 TfrmMain::CountWords()
 
 void TfrmMain::SetActiveSelText(const QString& text)
 {
-    if (TEditorPage* editor = m_pages->Active())
-        editor->SetSelText(text);
+    m_textTools->SetActiveSelText(text);
 }
 
 void TfrmMain::applyEditorFont()

@@ -47,6 +47,7 @@ class TEditorPage;
 class TOutputLog;
 class TRibbon;
 class TSettingsFile;
+class TTextTools;
 struct TPlatform;
 struct TMenuEntry;
 }
@@ -90,6 +91,7 @@ public:
     penwell::TOutputLog& OutputLog() const { return *m_log; }
     penwell::TSettingsFile& Settings() const { return *m_settings; }
     penwell::TDictionary& Dictionary() const { return *m_dictionary; }
+    penwell::TTextTools& TextTools() const { return *m_textTools; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
     // fails every window test rather than dereferencing nothing.
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<penwell::TEditorPages> m_pages;
     std::unique_ptr<penwell::TOutputLog> m_log;
     std::unique_ptr<penwell::TDocumentController> m_documents;
+    std::unique_ptr<penwell::TTextTools> m_textTools;
     // One per editor page, so that switching pages never recounts a whole text.
     std::array<penwell::TLineWordCounter, penwell::TEditorPages::kPageCount> m_counters;
     std::array<bool, penwell::TEditorPages::kPageCount> m_counted {};

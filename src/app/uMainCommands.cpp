@@ -13,6 +13,7 @@
 #include "udlgGoto.h"
 #include "EditorSetup.h"
 #include "Highlighters.h"
+#include "TextTools.h"
 #include "uEditorPage.h"
 
 #include <QAction>
@@ -171,6 +172,36 @@ PENWELL_DOCUMENT_COMMAND(actFileExport)
 PENWELL_DOCUMENT_COMMAND(actFileProperties)
 #undef PENWELL_DOCUMENT_COMMAND
 
+// ---- Text tools: the selection, find and replace commands --------------------------------------
+
+#define PENWELL_TEXT_COMMAND(name) void TfrmMain::name##Execute() { m_textTools->name##Execute(); }
+PENWELL_TEXT_COMMAND(actSelectNone)
+PENWELL_TEXT_COMMAND(actSelectionDelete)
+PENWELL_TEXT_COMMAND(actSelectionTrimLeft)
+PENWELL_TEXT_COMMAND(actSelectionTrimAll)
+PENWELL_TEXT_COMMAND(actSelectionTrimRight)
+PENWELL_TEXT_COMMAND(actSelectionUppercase)
+PENWELL_TEXT_COMMAND(actSelectionLowercase)
+PENWELL_TEXT_COMMAND(actSelectionSentenceCase)
+PENWELL_TEXT_COMMAND(actSelectionTitleCase)
+PENWELL_TEXT_COMMAND(actSelectionSortAsc)
+PENWELL_TEXT_COMMAND(actSelectionSortDesc)
+PENWELL_TEXT_COMMAND(actSelectionNumberEqu)
+PENWELL_TEXT_COMMAND(actSelectionNumberMinus)
+PENWELL_TEXT_COMMAND(actSelectionNumberNone)
+PENWELL_TEXT_COMMAND(actSelectionRemoveBlankLines)
+PENWELL_TEXT_COMMAND(actSelectionReverse)
+PENWELL_TEXT_COMMAND(actSelectionJumble)
+PENWELL_TEXT_COMMAND(actSelectionEncrypt)
+PENWELL_TEXT_COMMAND(actSelectionDecrypt)
+PENWELL_TEXT_COMMAND(actDeleteBackwards)
+PENWELL_TEXT_COMMAND(actSearchFind)
+PENWELL_TEXT_COMMAND(actSearchFindAgain)
+PENWELL_TEXT_COMMAND(actSearchFindAndReplace)
+PENWELL_TEXT_COMMAND(actSearchReplaceInSelection)
+PENWELL_TEXT_COMMAND(actToolsGoto)
+#undef PENWELL_TEXT_COMMAND
+
 // ---- Highlighter commands share one handler ----------------------------------------------------
 
 #define PENWELL_HIGHLIGHTER(name, tag) void TfrmMain::name##Execute() { m_documents->actHighlighterExecute(tag); }
@@ -199,42 +230,17 @@ bool TfrmMain::CheckProjectModified() { return true; }
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
-PENWELL_NOT_YET(actSearchFind)
-PENWELL_NOT_YET(actSearchFindAndReplace)
-PENWELL_NOT_YET(actSearchFindAgain)
 PENWELL_NOT_YET(actSearchWikipedia)
 PENWELL_NOT_YET(actSearchGoogle)
 PENWELL_NOT_YET(actSearchGoogleImages)
-PENWELL_NOT_YET(actSearchReplaceInSelection)
 PENWELL_NOT_YET(actHelpAbout)
 PENWELL_NOT_YET(actHelpAboutWren)
 PENWELL_NOT_YET(actWordCountSetTarget)
 PENWELL_NOT_YET(actWordCountViewProgress)
 PENWELL_NOT_YET(actWordCountAlertOptions)
 PENWELL_NOT_YET(actSettingsProofEXE)
-PENWELL_NOT_YET(actToolsGoto)
 PENWELL_NOT_YET(actToolsCustomize)
-PENWELL_NOT_YET(actSelectionRemoveBlankLines)
-PENWELL_NOT_YET(actSelectionTrimLeft)
-PENWELL_NOT_YET(actSelectionTrimAll)
-PENWELL_NOT_YET(actSelectionTrimRight)
-PENWELL_NOT_YET(actSelectNone)
-PENWELL_NOT_YET(actSelectionDelete)
-PENWELL_NOT_YET(actSelectionUppercase)
-PENWELL_NOT_YET(actSelectionLowercase)
-PENWELL_NOT_YET(actSelectionSentenceCase)
-PENWELL_NOT_YET(actSelectionTitleCase)
 PENWELL_NOT_YET(actSelectionCheckWord)
-PENWELL_NOT_YET(actDeleteBackwards)
-PENWELL_NOT_YET(actSelectionReverse)
-PENWELL_NOT_YET(actSelectionEncrypt)
-PENWELL_NOT_YET(actSelectionDecrypt)
-PENWELL_NOT_YET(actSelectionJumble)
-PENWELL_NOT_YET(actSelectionSortAsc)
-PENWELL_NOT_YET(actSelectionSortDesc)
-PENWELL_NOT_YET(actSelectionNumberEqu)
-PENWELL_NOT_YET(actSelectionNumberMinus)
-PENWELL_NOT_YET(actSelectionNumberNone)
 PENWELL_NOT_YET(actInsertCurrentUser)
 PENWELL_NOT_YET(actInsertComputerName)
 PENWELL_NOT_YET(actInsertDateTime)

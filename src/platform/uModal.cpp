@@ -29,9 +29,13 @@ int TExecModalRunner::Exec(QDialog& dialog)
     return dialog.exec();
 }
 
-void ShowPlainMessage(TModalRunner& modal, QWidget* parent, const QString& text, const QString& caption)
+void ShowPlainMessage(TModalRunner& modal, QWidget* parent, const QString& text, const QString& caption,
+                      TMessageIcon icon)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    const QMessageBox::Icon shown = icon == TMessageIcon::Warning       ? QMessageBox::Warning
+                                    : icon == TMessageIcon::Information ? QMessageBox::Information
+                                                                        : QMessageBox::NoIcon;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     modal.Exec(box);
 }

@@ -38,8 +38,9 @@ public:
 };
 
 // Plain message box with an OK button (the toolkit's own, where the program asks for one).
+enum class TMessageIcon { None, Information, Warning };
 void ShowPlainMessage(TModalRunner& modal, QWidget* parent, const QString& text,
-                      const QString& caption = QStringLiteral("Penwell"));
+                      const QString& caption = QStringLiteral("Penwell"), TMessageIcon icon = TMessageIcon::None);
 
 // Text prompt: the typed text on OK, the default text on Cancel.
 QString InputBox(TModalRunner& modal, QWidget* parent, const QString& caption,

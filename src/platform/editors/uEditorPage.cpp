@@ -119,6 +119,9 @@ public:
     }
 
     QByteArray Utf8Text() const override { return SaveText(m_ed); }
+    QByteArrayView Utf8View() const override { return TextBytes(m_ed); }
+    int CharFromByte(qsizetype byte) const override { return ToChar(long(byte)); }
+    qsizetype ByteFromChar(int pos) const override { return ToByte(pos); }
     void SetText(const QString& text) override
     {
         const QByteArray bytes = WithLF(text).toUtf8();
@@ -145,6 +148,17 @@ public:
         const long l = Send(Base::SCI_LINEFROMPOSITION, caret);
         line = int(l);
         col = int(Send(Base::SCI_COUNTCODEUNITS, Send(Base::SCI_POSITIONFROMLINE, l), caret));
+    }
+
+    void SetCaretLineCol(int line, int col) override
+    {
+        line = std::clamp(line, 0, LineCount() - 1);
+        const long from = Send(Base::SCI_POSITIONFROMLINE, line);
+        const long end = Send(Base::SCI_GETLINEENDPOSITION, line);
+        long pos = col > 0 ? Send(Base::SCI_POSITIONRELATIVECODEUNITS, from, col) : from;
+        if (pos <= from && col > 0)   // past the end of the text
+            pos = end;
+        Send(Base::SCI_GOTOPOS, std::min(pos, end));
     }
 
     bool Modified() const override
@@ -287,6 +301,17 @@ public:
     void Paste() override { m_ed->paste(); }
     QString Text() const override { return m_ed->toPlainText(); }
     QByteArray Utf8Text() const override { return Text().toUtf8(); }
+    QByteArrayView Utf8View() const override
+    {
+        m_utf8 = Utf8Text();
+        return m_utf8;
+    }
+    int CharFromByte(qsizetype byte) const override
+    {
+        const QByteArray bytes = Utf8Text();
+        return int(QString::fromUtf8(bytes.constData(), std::clamp<qsizetype>(byte, 0, bytes.size())).size());
+    }
+    qsizetype ByteFromChar(int pos) const override { return Text().left(std::max(0, pos)).toUtf8().size(); }
     void SetText(const QString& text) override { m_ed->setPlainText(WithLF(text)); }
     int LineCount() const override { return m_ed->document()->blockCount(); }
 
@@ -301,6 +326,13 @@ public:
         const QTextCursor c = m_ed->textCursor();
         line = c.blockNumber();
         col = c.positionInBlock();
+    }
+
+    void SetCaretLineCol(int line, int col) override
+    {
+        const QTextDocument* doc = m_ed->document();
+        const QTextBlock b = doc->findBlockByNumber(std::clamp(line, 0, doc->blockCount() - 1));
+        Select(b.position() + std::clamp(col, 0, std::max(0, b.length() - 1)), 0);
     }
 
     bool Modified() const override { return m_ed->document()->isModified(); }
@@ -354,6 +386,7 @@ private:
 
     QTextEdit* m_ed;
     QMetaObject::Connection m_connection;
+    mutable QByteArray m_utf8;
     bool m_changed = true;
     int m_linesAtTake = 0;
 };

@@ -33,10 +33,18 @@ public:
     virtual void Paste() = 0;
     virtual QString Text() const = 0;                     // line breaks as "\n"
     virtual QByteArray Utf8Text() const = 0;              // the same in UTF-8, one copy
+    // The same without a copy where the widget holds UTF-8; valid until the text changes.
+    virtual QByteArrayView Utf8View() const = 0;
+    // Between a character position and the byte offset of Utf8View().
+    virtual int CharFromByte(qsizetype byte) const = 0;
+    virtual qsizetype ByteFromChar(int pos) const = 0;
     virtual void SetText(const QString& text) = 0;
     virtual int LineCount() const = 0;
     virtual QString LineText(int line) const = 0;         // without its line break
     virtual void CaretLineCol(int& line, int& col) const = 0;  // 0-based
+    // Caret there, nothing selected; a line past the last means the last, a column past the
+    // line's end means its end.
+    virtual void SetCaretLineCol(int line, int col) = 0;
     virtual bool Modified() const = 0;
     virtual void SetModified(bool modified) = 0;
     virtual void SetWordWrap(bool on) = 0;

@@ -1,0 +1,426 @@
+#include "TextTransforms.h"
+
+#include <QCollator>
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <vector>
+
+namespace penwell {
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+// ---- Lines ---------------------------------------------------------------------------------
+
+QList<QStringView> SplitLines(QStringView text)
+{
+    QList<QStringView> lines;
+    const qsizetype n = text.size();
+    const QChar* p = text.data();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+QString JoinLines(const QList<QStringView>& lines, qsizetype extraPerLine = 0)
+{
+    qsizetype size = 0;
+    for (QStringView line : lines)
+        size += line.size() + 1 + extraPerLine;
+    QString out;
+    out.reserve(size);
+    for (QStringView line : lines) {
+        out.append(line);
+        out.append(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+// ---- Characters as the user sees them ------------------------------------------------------
+
+// Below U+0300 no character joins its neighbour into one user-perceived character, CR LF
+// apart; only the stretches around other characters need the full rules.
+constexpr char16_t kFirstJoining = 0x300;
+
+bool SimpleBreak(QChar before, QChar after)
+{
+    return before.unicode() < kFirstJoining && after.unicode() < kFirstJoining &&
+           !(before == u'\r' && after == u'\n');
+}
+
+bool AllSimple(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < kFirstJoining && c != u'\r'; });
+}
+
+// Calls f(start, end) for each user-perceived character of the text, in order.
+template <typename F>
+void ForEachCharacter(QStringView text, F&& f)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 1 == n || SimpleBreak(text[i], text[i + 1])) {
+            f(i, i + 1);
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && !SimpleBreak(text[j - 1], text[j]))
+            ++j;
+        const QString stretch = text.sliced(i, j - i).toString();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
+        qsizetype from = 0;
+        for (qsizetype to = finder.toNextBoundary(); to > 0; to = finder.toNextBoundary()) {
+            f(i + from, i + to);
+            from = to;
+        }
+        i = j;
+    }
+}
+
+// ---- Code points ---------------------------------------------------------------------------
+
+char32_t CodePointAt(QStringView s, qsizetype i, qsizetype& units)
+{
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, s[i + 1]);
+    }
+    units = 1;
+    return c.unicode();
+}
+
+void AppendCodePoint(QString& out, char32_t cp)
+{
+    if (QChar::requiresSurrogates(cp)) {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+    } else {
+        out.append(QChar(char16_t(cp)));
+    }
+}
+
+// The title-case form keeps one code point one code point, and capitalises a digraph as
+// its capital-and-small form.
+QString Capitalised(QStringView text, const std::function<bool(qsizetype, QStringView)>& capitalise)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype units = 1;
+        const char32_t cp = CodePointAt(text, i, units);
+        AppendCodePoint(out, capitalise(i, text) ? QChar::toTitleCase(cp) : cp);
+        i += units;
+    }
+    return out;
+}
+
+// ---- Which characters are still to draw ------------------------------------------------------
+
+// The characters left, in order, with the k-th of them found and taken in logarithmic time:
+// one bit per character, and per block of 512 the count of bits still set (a Fenwick tree).
+class TRemaining {
+public:
+    explicit TRemaining(qsizetype n)
+        : m_words(size_t((n + 63) / 64), ~quint64(0)), m_blocks((qsizetype(m_words.size()) + kWords - 1) / kWords),
+          m_tree(size_t(m_blocks + 1), 0)
+    {
+        if (n % 64)
+            m_words.back() = (quint64(1) << (n % 64)) - 1;
+        for (qsizetype w = 0; w < qsizetype(m_words.size()); ++w)
+            m_tree[size_t(w / kWords + 1)] += std::popcount(m_words[size_t(w)]);
+        for (qsizetype i = 1; i <= m_blocks; ++i) {
+            const qsizetype parent = i + (i & -i);
+            if (parent <= m_blocks)
+                m_tree[size_t(parent)] += m_tree[size_t(i)];
+        }
+        m_top = m_blocks ? qsizetype(std::bit_floor(quint64(m_blocks))) : 0;
+    }
+
+    // Removes the k-th (0-based) character still there and returns its index.
+    qsizetype Take(qsizetype k)
+    {
+        qsizetype block = 0;
+        for (qsizetype step = m_top; step; step >>= 1) {
+            if (block + step <= m_blocks && m_tree[size_t(block + step)] <= k) {
+                block += step;
+                k -= m_tree[size_t(block)];
+            }
+        }
+        for (qsizetype i = block + 1; i <= m_blocks; i += i & -i)
+            --m_tree[size_t(i)];
+        qsizetype w = block * kWords;
+        for (int c = std::popcount(m_words[size_t(w)]); k >= c; c = std::popcount(m_words[size_t(w)])) {
+            k -= c;
+            ++w;
+        }
+        quint64& word = m_words[size_t(w)];
+        int shift = 0;
+        for (int c = std::popcount(quint8(word >> shift)); k >= c; c = std::popcount(quint8(word >> shift))) {
+            k -= c;
+            shift += 8;
+        }
+        quint64 bits = word >> shift;
+        for (; k > 0; --k)
+            bits &= bits - 1;
+        const int bit = shift + std::countr_zero(bits);
+        word &= ~(quint64(1) << bit);
+        return w * 64 + bit;
+    }
+
+private:
+    static constexpr qsizetype kWords = 8;
+    std::vector<quint64> m_words;
+    qsizetype m_blocks;
+    std::vector<qsizetype> m_tree;
+    qsizetype m_top = 0;
+};
+
+// ---- The shift ------------------------------------------------------------------------------
+
+constexpr unsigned kShift = 0x5A;
+// The braille patterns: 256 symbols, no case, no blank among them.
+constexpr char16_t kSymbols = 0x2800;
+
+bool IsShiftSymbol(QChar c)
+{
+    return c.unicode() >= kSymbols && c.unicode() <= kSymbols + 0xFF;
+}
+
+bool IsWordDelimiter(QChar c)
+{
+    return c == u' ' || c == u'.' || c == u',' || c == u'-' || c == u'\'' || c == u'"';
+}
+
+} // namespace
+
+// ---- Trims and case -------------------------------------------------------------------------
+
+QString TrimLeftText(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return text.mid(i);
+}
+
+QString TrimRightText(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && IsBlank(text[n - 1]))
+        --n;
+    return text.left(n);
+}
+
+QString TrimText(const QString& text)
+{
+    return TrimLeftText(TrimRightText(text));
+}
+
+bool IsBlankText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+QString UpperCaseText(const QString& text)
+{
+    return text.toUpper();
+}
+
+QString LowerCaseText(const QString& text)
+{
+    return text.toLower();
+}
+
+QString SentenceCase(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    qsizetype units = 1;
+    const char32_t first = CodePointAt(text, 0, units);
+    QString out;
+    AppendCodePoint(out, QChar::toTitleCase(first));
+    return out + text.mid(units).toLower();
+}
+
+QString TitleCase(const QString& text)
+{
+    const QString lower = text.toLower();
+    return Capitalised(lower, [](qsizetype i, QStringView s) {
+        if (i == 0)
+            return true;
+        const QChar before = s[i - 1];
+        return before == u' ' || before == u',' || before == u'.' || before == u';';
+    });
+}
+
+// ---- Line lists -------------------------------------------------------------------------------
+
+QString SortLines(const QString& text, const QCollator& collator, bool descending)
+{
+    QList<QStringView> lines = SplitLines(text);
+    // A key per line, compared as bytes: the collator's order at a fraction of its cost per
+    // comparison.
+    // In the C locale the toolkit's keys are the bare code points, whatever the collator's case
+    // rule: fold the lines first so the keys agree with its comparison.
+    const bool foldFirst = collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseInsensitive;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (QStringView line : lines)
+        keys.push_back(collator.sortKey(foldFirst ? line.toString().toCaseFolded() : line.toString()));
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    if (descending)
+        std::reverse(order.begin(), order.end());
+    QList<QStringView> sorted;
+    sorted.reserve(lines.size());
+    for (qsizetype i : order)
+        sorted.append(lines[i]);
+    return JoinLines(sorted);
+}
+
+QString NumberLines(const QString& text, int first, QChar separator)
+{
+    const QList<QStringView> lines = SplitLines(text);
+    QString out;
+    out.reserve(text.size() + lines.size() * 9);
+    qint64 number = first;
+    for (QStringView line : lines) {
+        out.append(QString::number(number++));
+        out.append(separator);
+        out.append(line);
+        out.append(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+QString RemoveBlankLines(const QString& text)
+{
+    QList<QStringView> lines = SplitLines(text);
+    lines.removeIf([](QStringView line) { return IsBlankText(line); });
+    return JoinLines(lines);
+}
+
+// ---- Reverse and jumble ------------------------------------------------------------------------
+
+QString ReverseText(const QString& text)
+{
+    const qsizetype n = text.size();
+    QString out(n, Qt::Uninitialized);
+    if (AllSimple(text)) {
+        std::reverse_copy(text.begin(), text.end(), out.begin());
+        return out;
+    }
+    QChar* o = out.data();
+    const QChar* s = text.constData();
+    ForEachCharacter(text, [&](qsizetype from, qsizetype to) { std::copy(s + from, s + to, o + n - to); });
+    return out;
+}
+
+QString JumbleText(const QString& text, const TDraw& draw)
+{
+    const QString t = TrimText(text);
+    if (t.isEmpty())
+        return text;
+    // starts[i] is where character i begins; empty when every character is one code unit.
+    std::vector<qsizetype> starts;
+    if (!AllSimple(t)) {
+        ForEachCharacter(t, [&](qsizetype from, qsizetype) { starts.push_back(from); });
+        starts.push_back(t.size());
+    }
+    const qsizetype count = starts.empty() ? t.size() : qsizetype(starts.size()) - 1;
+    TRemaining left(count);
+    QString out;
+    out.reserve(t.size());
+    for (qsizetype n = count; n > 0; --n) {
+        const qsizetype r = std::clamp<qsizetype>(draw(n), 0, n - 1);
+        const qsizetype i = left.Take(r == 0 ? 0 : r - 1);
+        if (starts.empty())
+            out.append(t[i]);
+        else
+            out.append(QStringView(t).sliced(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]));
+    }
+    return out;
+}
+
+// ---- The shift -----------------------------------------------------------------------------
+
+QString ShiftEncrypt(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const char b : bytes)
+        *o++ = QChar(char16_t(kSymbols + ((uchar(b) + kShift) & 0xFF)));
+    return out;
+}
+
+QString ShiftDecrypt(const QString& text)
+{
+    if (text.size() < 2 || IsBlankText(text))
+        return QString();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype plain = -1;   // start of a stretch that is not ours, kept as it is
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool ours = i < text.size() && IsShiftSymbol(text[i]);
+        if (i < text.size() && !ours) {
+            if (plain < 0)
+                plain = i;
+            continue;
+        }
+        if (plain >= 0) {
+            bytes.append(QStringView(text).sliced(plain, i - plain).toUtf8());
+            plain = -1;
+        }
+        if (ours)
+            bytes.append(char((text[i].unicode() - kSymbols - kShift) & 0xFF));
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// ---- Delete back a word --------------------------------------------------------------------
+
+std::optional<TTextRange> DeleteBackRange(QByteArrayView utf8, qsizetype caret, bool sourceEditor)
+{
+    caret = std::clamp<qsizetype>(caret, 0, utf8.size());
+    // A memo needs two characters before the caret; the source editor counts from 1, so one.
+    // Bytes after the first that continue its character are part of it.
+    const bool oneCharacter = std::all_of(utf8.begin() + std::min<qsizetype>(1, caret), utf8.begin() + caret,
+                                          [](char b) { return (uchar(b) & 0xC0) == 0x80; });
+    if (caret == 0 || (!sourceEditor && oneCharacter))
+        return std::nullopt;
+    // The source editor looks at the character after the caret first.
+    for (qsizetype i = sourceEditor ? caret : caret - 1; i >= 0; --i) {
+        if (i < utf8.size() && IsWordDelimiter(QChar(uchar(utf8[i])))) {
+            const qsizetype start = sourceEditor ? i : i + 1;
+            return TTextRange{start, caret - start};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace penwell

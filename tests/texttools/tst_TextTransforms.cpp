@@ -1,0 +1,424 @@
+// The selection commands and the search as functions of text, without an editor.
+
+#include "TextSearch.h"
+#include "TextTransforms.h"
+
+#include <QCollator>
+#include <QtTest>
+
+#include <random>
+
+using namespace penwell;
+
+namespace {
+
+// Draws from a script: -1 stands for the largest value, n - 1.
+QString FromDraws(const QString& text, QList<qsizetype> draws)
+{
+    return JumbleText(text, [&draws](qsizetype n) {
+        const qsizetype r = draws.isEmpty() ? 0 : draws.takeFirst();
+        return r < 0 ? n - 1 : r;
+    });
+}
+
+QString Seeded(const QString& text, std::mt19937& gen)
+{
+    return JumbleText(text, [&gen](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(gen); });
+}
+
+QStringList Characters(const QString& text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to > 0; to = finder.toNextBoundary()) {
+        out << text.mid(from, to - from);
+        from = to;
+    }
+    return out;
+}
+
+const QString kMixed = QString::fromUtf8("Caf\x65\xCC\x81 \xF0\x9F\x98\x80 \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"
+                                         " \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 \xED\x95\x9C x\r\ny");
+
+} // namespace
+
+class tst_TextTransforms : public QObject {
+    Q_OBJECT
+private slots:
+    void trims_data();
+    void trims();
+    void cases_data();
+    void cases();
+    void lineLists_data();
+    void lineLists();
+    void sortFollowsTheCollator();
+    void reverse_data();
+    void reverse();
+    void jumbleFollowsThePositionRule_data();
+    void jumbleFollowsThePositionRule();
+    void jumbleDrawsFirstTwiceAsOftenAndNeverTheLast();
+    void jumbleKeepsCharactersWhole();
+    void shiftRoundTrips_data();
+    void shiftRoundTrips();
+    void decryptEdges();
+    void deleteBack_data();
+    void deleteBack();
+    void find_data();
+    void find();
+    void replaceAll_data();
+    void replaceAll();
+};
+
+void tst_TextTransforms::trims_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("all");
+    QTest::newRow("three indented lines") << "  one  \n  two  \n  three \t\n" << "one  \n  two  \n  three \t\n"
+                                          << "  one  \n  two  \n  three" << "one  \n  two  \n  three";
+    QTest::newRow("control characters") << QString("\x01\x1f x \x7f") << QString("x \x7f") << QString("\x01\x1f x \x7f")
+                                        << QString("x \x7f");
+    QTest::newRow("only blanks") << " \t\r\n" << "" << "" << "";
+    QTest::newRow("no-break space is no blank") << QString::fromUtf8("\xC2\xA0x ") << QString::fromUtf8("\xC2\xA0x ")
+                                                << QString::fromUtf8("\xC2\xA0x") << QString::fromUtf8("\xC2\xA0x");
+}
+
+void tst_TextTransforms::trims()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(QString, all);
+    QCOMPARE(TrimLeftText(text), left);
+    QCOMPARE(TrimRightText(text), right);
+    QCOMPARE(TrimText(text), all);
+}
+
+void tst_TextTransforms::cases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("title");
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    QTest::newRow("sentences") << "HELLO. WORLD" << "HELLO. WORLD" << "hello. world" << "Hello. world" << "Hello. World";
+    QTest::newRow("comma joins words") << "the cat,the dog" << "THE CAT,THE DOG" << "the cat,the dog"
+                                       << "The cat,the dog" << "The Cat,The Dog";
+    QTest::newRow("hyphen and apostrophe") << "one-two it's" << "ONE-TWO IT'S" << "one-two it's" << "One-two it's"
+                                           << "One-two It's";
+    QTest::newRow("second line stays small") << "a b\nc d" << "A B\nC D" << "a b\nc d" << "A b\nc d" << "A B\nc D";
+    QTest::newRow("blank first: no capital") << " hello. X;y" << " HELLO. X;Y" << " hello. x;y" << " hello. x;y"
+                                             << " Hello. X;Y";
+    QTest::newRow("accents") << u("café ÉLAN;école") << u("CAFÉ ÉLAN;ÉCOLE") << u("café élan;école")
+                             << u("Café élan;école") << u("Café Élan;École");
+    QTest::newRow("sharp s grows") << u("straße") << u("STRASSE") << u("straße") << u("Straße") << u("Straße");
+    QTest::newRow("digraph capitalises as one") << u("ǆungla") << u("ǄUNGLA") << u("ǆungla") << u("ǅungla")
+                                                << u("ǅungla");
+    QTest::newRow("outside the first plane") << u("𐐨x 𐐨") << u("𐐀X 𐐀") << u("𐐨x 𐐨") << u("𐐀x 𐐨") << u("𐐀x 𐐀");
+}
+
+void tst_TextTransforms::cases()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    QFETCH(QString, sentence);
+    QFETCH(QString, title);
+    QCOMPARE(UpperCaseText(text), upper);
+    QCOMPARE(LowerCaseText(text), lower);
+    QCOMPARE(SentenceCase(text), sentence);
+    QCOMPARE(TitleCase(text), title);
+}
+
+void tst_TextTransforms::lineLists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sorted");
+    QTest::addColumn<QString>("numbered");    // with "-", from 1
+    QTest::addColumn<QString>("unblanked");
+    QTest::newRow("three lines") << "b\nA\nc" << "A\nb\nc\n" << "1-b\n2-A\n3-c\n" << "b\nA\nc\n";
+    QTest::newRow("final break makes no line") << "x\ny\n" << "x\ny\n" << "1-x\n2-y\n" << "x\ny\n";
+    QTest::newRow("CR LF and lone CR") << "y\r\nx\rz" << "x\ny\nz\n" << "1-y\n2-x\n3-z\n" << "y\nx\nz\n";
+    QTest::newRow("blank lines") << "a\n   \n\n\tb " << "\n\tb \n   \na\n" << "1-a\n2-   \n3-\n4-\tb \n"
+                                 << "a\n\tb \n";
+    QTest::newRow("case ignored both ways") << "b\nA\na\nB" << "A\na\nb\nB\n" << "1-b\n2-A\n3-a\n4-B\n"
+                                            << "b\nA\na\nB\n";
+    QTest::newRow("empty selection") << "" << "" << "" << "";
+    QTest::newRow("only a break") << "\n" << "\n" << "1-\n" << "";
+}
+
+void tst_TextTransforms::lineLists()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sorted);
+    QFETCH(QString, numbered);
+    QFETCH(QString, unblanked);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QCOMPARE(SortLines(text, collator, false), sorted);
+    QCOMPARE(NumberLines(text, 1, QLatin1Char('-')), numbered);
+    QCOMPARE(RemoveBlankLines(text), unblanked);
+}
+
+void tst_TextTransforms::sortFollowsTheCollator()
+{
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString names = QString::fromUtf8("Fred\nzoé\nÉmile\nemile\nZoe\nbob");
+    const QString asc = SortLines(names, collator, false);
+    // The accented name sorts beside its plain form, not after every ASCII letter.
+    const QStringList lines = asc.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.first(), QString("bob"));
+    QVERIFY(lines.indexOf(QString::fromUtf8("Émile")) < lines.indexOf("Fred"));
+    QVERIFY(lines.indexOf("Zoe") > lines.indexOf("Fred"));
+    QVERIFY(lines.indexOf(QString::fromUtf8("zoé")) > lines.indexOf("Fred"));
+    const QStringList desc = SortLines(names, collator, true).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(desc.last(), QString("bob"));
+    QCOMPARE(desc.first().toLower().left(2), QString("zo"));
+    // Numbers count on from the first, and from zero when asked.
+    QCOMPARE(NumberLines("alpha\nbeta", 1, QLatin1Char('=')), QString("1=alpha\n2=beta\n"));
+    QCOMPARE(NumberLines("x\ny", 0, QLatin1Char(' ')), QString("0 x\n1 y\n"));
+}
+
+void tst_TextTransforms::reverse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reversed");
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    QTest::newRow("ASCII, line breaks too") << "ab\ncd " << " dc\nba";
+    QTest::newRow("combining mark stays on its letter") << u("ae\xCC\x81z") << u("ze\xCC\x81" "a");
+    QTest::newRow("surrogate pair") << u("a😀b") << u("b😀a");
+    QTest::newRow("family and flags") << u("👨‍👩 🇫🇷🇩🇪") << u("🇩🇪🇫🇷 👨‍👩");
+    QTest::newRow("CR LF stays in order") << "a\r\nb" << "b\r\na";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_TextTransforms::reverse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reversed);
+    QCOMPARE(ReverseText(text), reversed);
+    QCOMPARE(ReverseText(ReverseText(kMixed)), kMixed);
+}
+
+void tst_TextTransforms::jumbleFollowsThePositionRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("draws");
+    QTest::addColumn<QString>("jumbled");
+    // r = 0 and r = 1 both take the first character; r = n - 1 the one before the last.
+    QTest::newRow("always 0") << "abcd" << QList<qsizetype>{0, 0, 0, 0} << "abcd";
+    QTest::newRow("always 1") << "abcd" << QList<qsizetype>{1, 1, 1, 0} << "abcd";
+    QTest::newRow("always n - 1") << "abcd" << QList<qsizetype>{-1, -1, -1, -1} << "cbad";
+    QTest::newRow("r = 2 then 0") << "abcd" << QList<qsizetype>{2, 0, 2, 0} << "bacd";
+    QTest::newRow("blanks and breaks dropped") << "  abc\n" << QList<qsizetype>{2, 0, 0} << "bac";
+    QTest::newRow("whole characters") << QString::fromUtf8("e\xCC\x81😀xy") << QList<qsizetype>{3, 2, 0, 0}
+                                      << QString::fromUtf8("x😀e\xCC\x81y");
+    QTest::newRow("blank stays as it was") << " \n\t" << QList<qsizetype>{} << " \n\t";
+}
+
+void tst_TextTransforms::jumbleFollowsThePositionRule()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, draws);
+    QFETCH(QString, jumbled);
+    QCOMPARE(FromDraws(text, draws), jumbled);
+}
+
+void tst_TextTransforms::jumbleDrawsFirstTwiceAsOftenAndNeverTheLast()
+{
+    std::mt19937 gen(7);
+    QHash<QChar, int> firsts;
+    const int runs = 20000;
+    for (int i = 0; i < runs; ++i) {
+        const QString out = Seeded("abcde", gen);
+        QCOMPARE(out.size(), 5);
+        QCOMPARE(out.back(), QChar('e'));
+        ++firsts[out.front()];
+    }
+    QCOMPARE(firsts.value('e'), 0);
+    QVERIFY2(qAbs(firsts.value('a') / double(runs) - 0.4) < 0.02, qPrintable(QString::number(firsts.value('a'))));
+    for (QChar c : {QChar('b'), QChar('c'), QChar('d')})
+        QVERIFY(qAbs(firsts.value(c) / double(runs) - 0.2) < 0.02);
+    // Two spaces, abc and a line break: c always stays last.
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i)
+        seen << Seeded("  abc\n", gen);
+    QCOMPARE(seen, (QSet<QString>{"abc", "bac"}));
+}
+
+void tst_TextTransforms::jumbleKeepsCharactersWhole()
+{
+    std::mt19937 gen(1);
+    // No flags here: two flags side by side would pair their halves anew.
+    const QString pieces = QString::fromUtf8("Caf\x65\xCC\x81 \xF0\x9F\x98\x80 \xF0\x9F\x91\xA8\xE2\x80\x8D"
+                                             "\xF0\x9F\x91\xA9 \xED\x95\x9C x\r\ny");
+    QString big;
+    for (int i = 0; i < 3000; ++i)
+        big += pieces + QString::number(i);
+    const QString trimmed = TrimText(big);
+    const QString out = Seeded(big, gen);
+    QVERIFY(out.isValidUtf16());
+    QVERIFY(out != trimmed);
+    QStringList a = Characters(trimmed), b = Characters(out);
+    QCOMPARE(b.last(), a.last());
+    a.sort();
+    b.sort();
+    QCOMPARE(b, a);
+}
+
+void tst_TextTransforms::shiftRoundTrips_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << "Hello, World!";
+    QTest::newRow("lines and blanks at the ends") << "  one\n\ttwo  \n";
+    QTest::newRow("beyond ASCII") << kMixed;
+    QTest::newRow("control characters") << QString::fromLatin1("\x01\x7f\x1b[0m");
+}
+
+void tst_TextTransforms::shiftRoundTrips()
+{
+    QFETCH(QString, text);
+    const QString shifted = ShiftEncrypt(text);
+    QCOMPARE(shifted.size(), text.toUtf8().size());
+    // What an editor or a save could change is absent: no blank, no line break, no case, no
+    // surrogate, nothing a UTF-8 round trip alters.
+    for (QChar c : shifted)
+        QVERIFY(c.unicode() > 32 && !c.isSpace() && !c.isSurrogate() && c.toUpper() == c && c.toLower() == c);
+    QCOMPARE(QString::fromUtf8(shifted.toUtf8()), shifted);
+    QCOMPARE(ShiftDecrypt(shifted), text);
+}
+
+void tst_TextTransforms::decryptEdges()
+{
+    QCOMPARE(ShiftDecrypt(ShiftEncrypt("x")), QString());          // one character: removed
+    QCOMPARE(ShiftDecrypt(" \n "), QString());
+    QCOMPARE(ShiftDecrypt("plain text"), QString("plain text"));   // not ours: passes through
+    const QString shifted = ShiftEncrypt("ab");
+    QCOMPARE(ShiftDecrypt("<" + shifted + ">"), QString("<ab>"));
+    // Half of a shifted character decodes to a replacement mark, never to broken text.
+    const QString half = ShiftEncrypt(QString::fromUtf8("😀 ok")).mid(1);
+    QVERIFY(ShiftDecrypt(half).isValidUtf16());
+    QVERIFY(ShiftDecrypt(half).endsWith(" ok"));
+}
+
+void tst_TextTransforms::deleteBack_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<QByteArray>("left");   // the text afterwards; unchanged means nothing removed
+    QTest::newRow("memo keeps the space") << QByteArray("foo bar") << 7 << false << QByteArray("foo ");
+    QTest::newRow("source removes it") << QByteArray("foo bar") << 7 << true << QByteArray("foo");
+    QTest::newRow("memo right after a space") << QByteArray("foo bar") << 4 << false << QByteArray("foo bar");
+    QTest::newRow("source right before a space") << QByteArray("foo bar") << 3 << true << QByteArray("foo bar");
+    QTest::newRow("no delimiter") << QByteArray("foobar") << 6 << false << QByteArray("foobar");
+    QTest::newRow("no delimiter, source") << QByteArray("foobar") << 6 << true << QByteArray("foobar");
+    QTest::newRow("crosses a line break") << QByteArray("one two\nthree") << 13 << false << QByteArray("one ");
+    QTest::newRow("each delimiter") << QByteArray("a\"b'c-d,e.f") << 11 << false << QByteArray("a\"b'c-d,e.");
+    QTest::newRow("memo, one character before") << QByteArray(" x") << 1 << false << QByteArray(" x");
+    QTest::newRow("memo, one wide character") << QByteArray("\xC3\xA9-") << 2 << false << QByteArray("\xC3\xA9-");
+    QTest::newRow("source at the start") << QByteArray(" x") << 0 << true << QByteArray(" x");
+    QTest::newRow("source, one character before") << QByteArray(".xy") << 1 << true << QByteArray("xy");
+    QTest::newRow("beyond ASCII") << QByteArray("caf\xC3\xA9 cr\xC3\xA8me") << 12 << false
+                                  << QByteArray("caf\xC3\xA9 ");
+}
+
+void tst_TextTransforms::deleteBack()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, caret);
+    QFETCH(bool, source);
+    QFETCH(QByteArray, left);
+    const std::optional<TTextRange> r = DeleteBackRange(text, caret, source);
+    QByteArray after = text;
+    if (r) {
+        QCOMPARE(r->Start + r->Length, qsizetype(caret));
+        after.remove(r->Start, r->Length);
+    }
+    QCOMPARE(after, left);
+}
+
+void tst_TextTransforms::find_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("from");       // in characters
+    QTest::addColumn<QString>("before"); // the text before the match; null when none
+    QTest::addColumn<QString>("match");
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    QTest::newRow("exact") << "xxabcab" << "ab" << true << 0 << "xx" << "ab";
+    QTest::newRow("exact from later") << "xxabcab" << "ab" << true << 3 << "xxabc" << "ab";
+    QTest::newRow("case differs") << "xxABC" << "abc" << true << 0 << QString() << "";
+    QTest::newRow("ignoring case") << "xxABC" << "aBc" << false << 0 << "xx" << "ABC";
+    QTest::newRow("beyond ASCII, exact") << u("é café") << u("café") << true << 0 << u("é ") << u("café");
+    QTest::newRow("beyond ASCII, ignoring case") << u("ÉCOLE école") << u("éCOLE") << false << 1 << u("ÉCOLE ")
+                                                 << u("école");
+    QTest::newRow("capital sharp s") << u("STRAẞE") << u("straße") << false << 0 << "" << u("STRAẞE");
+    QTest::newRow("longer in UTF-8 when folded") << u("xⱯy") << u("ɐ") << false << 0 << "x" << u("Ɐ");
+    QTest::newRow("long s is no s") << u("ſ") << "s" << false << 0 << QString() << "";
+    QTest::newRow("Kelvin is no k") << u("\xE2\x84\xAA") << "K" << false << 0 << QString() << "";
+    QTest::newRow("empty never matches") << "abc" << "" << false << 0 << QString() << "";
+    QTest::newRow("from past the end") << "abc" << "c" << true << 5 << QString() << "";
+    QTest::newRow("needle longer than text") << "ab" << "abc" << false << 0 << QString() << "";
+    QTest::newRow("at the very end") << "aaab" << "AB" << false << 0 << "aa" << "ab";
+}
+
+void tst_TextTransforms::find()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(bool, matchCase);
+    QFETCH(int, from);
+    QFETCH(QString, before);
+    QFETCH(QString, match);
+    const QByteArray bytes = text.toUtf8();
+    const TMatch m = TTextFinder(needle, matchCase).Find(bytes, text.left(from).toUtf8().size() + qMax(0, from - int(text.size())));
+    QCOMPARE(m.Found(), !before.isNull());
+    if (m.Found()) {
+        QCOMPARE(QString::fromUtf8(bytes.left(m.Start)), before);
+        QCOMPARE(QString::fromUtf8(bytes.mid(m.Start, m.Length)), match);
+    }
+}
+
+void tst_TextTransforms::replaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("ignoring case") << "Aa" << "a" << "b" << false << "bb";
+    QTest::newRow("matching case") << "Aa" << "a" << "b" << true << "Ab";
+    QTest::newRow("never overlapping") << "aaa" << "aa" << "b" << true << "ba";
+    QTest::newRow("replacement holds the text") << "a-a" << "a" << "aa" << true << "aa-aa";
+    QTest::newRow("empty replacement") << "x1x2x" << "x" << "" << true << "12";
+    QTest::newRow("empty text replaces nothing") << "abc" << "" << "z" << true << "abc";
+    QTest::newRow("no match") << "abc" << "z" << "y" << true << "abc";
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("Ölé öl") << QString::fromUtf8("öl") << "oil" << false
+                                  << QString::fromUtf8("oilé oil");
+}
+
+void tst_TextTransforms::replaceAll()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(QString, with);
+    QFETCH(bool, matchCase);
+    QFETCH(QString, replaced);
+    QCOMPARE(ReplaceEvery(text, find, with, matchCase), replaced);
+    // From a later start, the part before it stays.
+    const QByteArray bytes = ("#" + text).toUtf8();
+    const TReplacedStretch r = ReplaceAllMatches(bytes, 1, TTextFinder(find, matchCase), with.toUtf8());
+    QByteArray out = bytes;
+    out.replace(r.From, r.To - r.From, r.Text);
+    QCOMPARE(QString::fromUtf8(out), "#" + replaced);
+}
+
+QTEST_APPLESS_MAIN(tst_TextTransforms)
+#include "tst_TextTransforms.moc"
