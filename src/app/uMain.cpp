@@ -148,7 +148,6 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         actProjectSaveExecute();
         return true;
     };
-    m_documents->AddFirstBoilerplate = [this] { actBoilerAddExecute(); };
     m_documents->OnWordGoalRead = [this](qint32 goal, qint32 count) {
         FWordGoal = goal;
         FWordCount = count;
@@ -654,7 +653,6 @@ void TfrmMain::applySharedShortcuts()
 void TfrmMain::FormCreate()
 {
     FRichFormatting = true;
-    FCurrentBoiler = -1;
     FCurrentChapter = -1;
     pcProject->setCurrentIndex(0);
     nbProjectType->setCurrentIndex(0);

@@ -116,7 +116,6 @@ public:
     qint32 FWordGoal = 0;
     bool FGoalReached = false;
     int FBoilerWidth = 225;
-    int FCurrentBoiler = -1;
     int FCurrentChapter = -1;
     bool FRichFormatting = true;
     QString FCommandLineFile;

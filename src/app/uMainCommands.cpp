@@ -2,7 +2,9 @@
 
 #include "uMain.h"
 
+#include "BoilerDocuments.h"
 #include "DocumentController.h"
+#include "SectionedDocuments.h"
 #include "uAsk.h"
 #include "uCalcDialogs.h"
 #include "uDLGEditorFont.h"
@@ -227,6 +229,19 @@ PENWELL_HIGHLIGHTER(actHighHTML, 14)
 void TfrmMain::LoadProject(const QString&) {}
 bool TfrmMain::CheckProjectModified() { return true; }
 
+// ---- Sectioned and boilerplate documents ----------------------------------------------------
+
+#define PENWELL_SECTIONED_COMMAND(name) void TfrmMain::name##Execute() { m_documents->Sectioned().name##Execute(); }
+PENWELL_SECTIONED_COMMAND(actCTDAddSection)
+PENWELL_SECTIONED_COMMAND(actCTDEditSection)
+PENWELL_SECTIONED_COMMAND(actCTDDeleteSection)
+PENWELL_SECTIONED_COMMAND(actSectionMoveUp)
+PENWELL_SECTIONED_COMMAND(actSectionMoveDown)
+#define PENWELL_BOILER_COMMAND(name) void TfrmMain::name##Execute() { m_documents->Boiler().name##Execute(); }
+PENWELL_BOILER_COMMAND(actBoilerAdd)
+PENWELL_BOILER_COMMAND(actBoilerDelete)
+PENWELL_BOILER_COMMAND(actBoilerSave)
+
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
@@ -249,11 +264,6 @@ PENWELL_NOT_YET(actInsertTime)
 PENWELL_NOT_YET(actInsertFolder)
 PENWELL_NOT_YET(actInsertFilename)
 PENWELL_NOT_YET(actInsertFromFile)
-PENWELL_NOT_YET(actCTDAddSection)
-PENWELL_NOT_YET(actCTDEditSection)
-PENWELL_NOT_YET(actCTDDeleteSection)
-PENWELL_NOT_YET(actSectionMoveUp)
-PENWELL_NOT_YET(actSectionMoveDown)
 PENWELL_NOT_YET(actFormattingBold)
 PENWELL_NOT_YET(actFormattingItalic)
 PENWELL_NOT_YET(actFormattingUnderline)
@@ -266,9 +276,6 @@ PENWELL_NOT_YET(actFormattingFontSizeDown)
 PENWELL_NOT_YET(actFormattingSetFont)
 PENWELL_NOT_YET(actFormattingBullets)
 PENWELL_NOT_YET(actFormattingNumbers)
-PENWELL_NOT_YET(actBoilerAdd)
-PENWELL_NOT_YET(actBoilerDelete)
-PENWELL_NOT_YET(actBoilerSave)
 PENWELL_NOT_YET(actProjectNew)
 PENWELL_NOT_YET(actProjectOpen)
 PENWELL_NOT_YET(actProjectSave)

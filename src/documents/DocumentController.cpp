@@ -1,5 +1,8 @@
 #include "DocumentController.h"
 
+#include "BoilerDocuments.h"
+#include "SectionedDocuments.h"
+
 #include "DocumentRows.h"
 #include "EditorSetup.h"
 #include "Highlighters.h"
@@ -63,7 +66,8 @@ TDocumentController::TDocumentController(TPlatform& platform, QWidget* dialogPar
                                          TEditorPages& pages, TOutputLog& log, QTabWidget* pcSearchPane,
                                          const bool& wordWrap)
     : m_platform(platform), m_parent(dialogParent), m_settings(settings), m_pages(pages), m_log(log),
-      m_searchPane(pcSearchPane), m_wordWrap(wordWrap)
+      m_searchPane(pcSearchPane), m_wordWrap(wordWrap), m_sectioned(new TSectionedDocument(*this)),
+      m_boiler(new TBoilerDocument(*this))
 {
     // The document's modified flag follows the editor the user changes.
     connect(&m_pages, &TEditorPages::Edited, this, [this](TEditorPages::Page, bool modified) { FModified = modified; });
@@ -300,15 +304,15 @@ void TDocumentController::actFileNewPenwellRichDocumentExecute()
 
 void TDocumentController::actFileNewCTDDocumentExecute()
 {
-    m_pages.lbSections->clear();
     newDocument(TEditorPages::pgCTDEditor);
+    m_sectioned->Reset();
 }
 
 void TDocumentController::actFileNewBoilerPlateExecute()
 {
     showSearchPaneFirstTab();
-    m_pages.lbBoiler->clear();
     newDocument(TEditorPages::pgBoiler);
+    m_boiler->Reset();
     const QString path = PromptSave({"Create wrenTextGen Boiler Plate File...",
                                      "wrenTextGen Boiler Plate File|*.wgBoiler", ".wgBoiler", {}, {}, 1});
     if (path.isEmpty()) {
@@ -327,8 +331,7 @@ void TDocumentController::actFileNewBoilerPlateExecute()
         return;
     }
     FFileName = path;
-    if (AddFirstBoilerplate)
-        AddFirstBoilerplate();
+    m_boiler->actBoilerAddExecute();
 }
 
 void TDocumentController::actFileOpenExecute()
@@ -345,7 +348,7 @@ void TDocumentController::actFileOpenExecute()
 }
 
 // The save dialog of the shown page; empty when the page has none or the user cancelled.
-QString TDocumentController::promptSaveName(bool saveAs)
+QString TDocumentController::PromptSaveName(bool saveAs)
 {
     const TEditorPages::Page page = m_pages.Shown();
     if (page == TEditorPages::pgNone)
@@ -371,7 +374,7 @@ void TDocumentController::actFileSaveExecute()
         SaveDocument(FFileName);
         return;
     }
-    const QString path = promptSaveName(false);
+    const QString path = PromptSaveName(false);
     if (!path.isEmpty())
         SaveDocument(path);
 }
@@ -379,7 +382,7 @@ void TDocumentController::actFileSaveExecute()
 void TDocumentController::actFileSaveAsExecute()
 {
     showSearchPaneFirstTab();
-    const QString path = promptSaveName(true);
+    const QString path = PromptSaveName(true);
     if (path.isEmpty())
         return;
     if (m_pages.Shown() == TEditorPages::pgWrenText)

@@ -12,13 +12,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 class QWidget;
 
 namespace penwell {
 
+class TBoilerDocument;
 class TOutputLog;
+class TSectionedDocument;
 class TSettingsFile;
 struct TFileDialogOptions;
 struct TPlatform;
@@ -77,10 +80,9 @@ public:
     void LoadCompressedText(const QString& path);
     bool SaveCompressedText(const QString& path);
 
-    // Hooks for the subsystems that own the rest: a Folio project saves itself instead of the
-    // chapter shown (true when it did), and a new boilerplate file gets its first entry.
+    // The hook for the subsystem that owns projects: a Folio project saves itself instead of
+    // the chapter shown (true when it did).
     std::function<bool()> SaveProjectInstead;
-    std::function<void()> AddFirstBoilerplate;
     // The word goal and count live with the goals; documents that store them read and write
     // them through these.
     std::function<void(qint32 goal, qint32 count)> OnWordGoalRead;
@@ -96,6 +98,10 @@ public:
             OnWordGoalWanted(goal, count);
     }
 
+    // The documents whose pages hold a list beside the editor.
+    TSectionedDocument& Sectioned() const { return *m_sectioned; }
+    TBoilerDocument& Boiler() const { return *m_boiler; }
+
     // What the loaders and savers of the rows use.
     TEditorPages& Pages() const { return m_pages; }
     TPlatform& Platform() const { return m_platform; }
@@ -110,6 +116,8 @@ public:
     // Reads a whole file; false (and reported as "Unable to open - " + path) on failure.
     bool ReadFile(const QString& path, QByteArray& bytes);
     QString PromptSave(const TFileDialogOptions& options);
+    // The save dialog of the shown page; empty when the page has none or the user cancelled.
+    QString PromptSaveName(bool saveAs);
 
 signals:
     // A document was opened or saved under this path (the file browser follows it).
@@ -124,7 +132,6 @@ private:
     void newDocumentReset();
     void showSearchPaneFirstTab();
     void carryTextTo(TEditorPages::Page page);
-    QString promptSaveName(bool saveAs);
     void setHighlighter(int tag);
 
     TPlatform& m_platform;
@@ -135,6 +142,8 @@ private:
     QTabWidget* m_searchPane;
     const bool& m_wordWrap;
     TSaveMode m_mode = TSaveMode::Interactive;
+    TSectionedDocument* m_sectioned;   // children of this object
+    TBoilerDocument* m_boiler;
 };
 
 } // namespace penwell

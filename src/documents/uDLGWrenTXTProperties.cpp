@@ -1,5 +1,6 @@
 #include "uDLGWrenTXTProperties.h"
 
+#include "DialogParts.h"
 #include "uDesktop.h"
 #include "uModal.h"
 
@@ -22,24 +23,6 @@
 namespace penwell {
 
 namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("lbl") + buddy->objectName().mid(3));
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit* lineEdit(const char* name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
 
 QToolButton* launchButton(const char* name, QWidget* parent)
 {
@@ -130,12 +113,12 @@ TfrmDLGWrenTXTProperties::TfrmDLGWrenTXTProperties(TUrlService& url, QWidget* pa
     tsProperties->setObjectName(QStringLiteral("tsProperties"));
     PageControl1->addTab(tsProperties, tr("Properties"));
 
-    txtTitle = lineEdit("txtTitle", tsProperties);
-    txtAuthor = lineEdit("txtAuthor", tsProperties);
-    txtSubject = lineEdit("txtSubject", tsProperties);
-    txtEMail = lineEdit("txtEMail", tsProperties);
+    txtTitle = NamedLineEdit("txtTitle", tsProperties);
+    txtAuthor = NamedLineEdit("txtAuthor", tsProperties);
+    txtSubject = NamedLineEdit("txtSubject", tsProperties);
+    txtEMail = NamedLineEdit("txtEMail", tsProperties);
     btnEMail = launchButton("btnEMail", tsProperties);
-    txtWebsite = lineEdit("txtWebsite", tsProperties);
+    txtWebsite = NamedLineEdit("txtWebsite", tsProperties);
     btnWebsite = launchButton("btnWebsite", tsProperties);
 
     cboCategory = new QComboBox(tsProperties);
@@ -153,20 +136,16 @@ TfrmDLGWrenTXTProperties::TfrmDLGWrenTXTProperties(TUrlService& url, QWidget* pa
     chkEncrypt->setObjectName(QStringLiteral("chkEncrypt"));
 
     auto* form = new QFormLayout(tsProperties);
-    form->addRow(boldLabel(tr("Title : "), txtTitle, tsProperties), txtTitle);
-    form->addRow(boldLabel(tr("Author : "), txtAuthor, tsProperties), txtAuthor);
-    form->addRow(boldLabel(tr("Subject : "), txtSubject, tsProperties), txtSubject);
-    form->addRow(boldLabel(tr("EMail : "), txtEMail, tsProperties), editWithButton(txtEMail, btnEMail, tsProperties));
-    form->addRow(boldLabel(tr("Website : "), txtWebsite, tsProperties),
+    form->addRow(BoldLabel(tr("Title : "), txtTitle, tsProperties), txtTitle);
+    form->addRow(BoldLabel(tr("Author : "), txtAuthor, tsProperties), txtAuthor);
+    form->addRow(BoldLabel(tr("Subject : "), txtSubject, tsProperties), txtSubject);
+    form->addRow(BoldLabel(tr("EMail : "), txtEMail, tsProperties), editWithButton(txtEMail, btnEMail, tsProperties));
+    form->addRow(BoldLabel(tr("Website : "), txtWebsite, tsProperties),
                  editWithButton(txtWebsite, btnWebsite, tsProperties));
-    form->addRow(boldLabel(tr("Category : "), cboCategory, tsProperties), cboCategory);
-    form->addRow(boldLabel(tr("Encrypt : "), chkEncrypt, tsProperties), chkEncrypt);
+    form->addRow(BoldLabel(tr("Category : "), cboCategory, tsProperties), cboCategory);
+    form->addRow(BoldLabel(tr("Encrypt : "), chkEncrypt, tsProperties), chkEncrypt);
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Buttons = OkCancelButtons(this);
     connect(btnEMail, &QToolButton::clicked, this, &TfrmDLGWrenTXTProperties::txtEMailButtonClick);
     connect(btnWebsite, &QToolButton::clicked, this, &TfrmDLGWrenTXTProperties::txtWebsiteButtonClick);
 

@@ -48,7 +48,7 @@ private slots:
     void bytesSurviveOpenAndSave();
     void highlighterMemory();
     void missingFileChangesNothing();
-    void unbuiltFormatsAreNeverOverwritten();
+    void unreadableFilesAreNeverOverwritten();
     void savingUnderAnotherKindKeepsTheText();
     void logAndTrayTexts();
     void saveDialogsByPage();
@@ -181,20 +181,18 @@ void tst_FileCommands::missingFileChangesNothing()
     QCOMPARE(testfiles::read(w().FSettingsFile), mru);
 }
 
-void tst_FileCommands::unbuiltFormatsAreNeverOverwritten()
+void tst_FileCommands::unreadableFilesAreNeverOverwritten()
 {
     const QString text = file("a.txt", "mine\n");
     doc().OpenDocument(text);
-    for (const char* name : {"c.ctd", "d.wgBoiler"}) {
-        const QString p = file(name, "[header]\r\nTitle=x\r\n");
-        m_fx->ExpectWarning({});
-        doc().OpenDocument(p);
-        QCOMPARE(doc().FFileName, text);
-        QCOMPARE(shown(), 0);
-        m_fx->ExpectWarning({});
-        QVERIFY(!doc().SaveDocument(p));
-        QCOMPARE(testfiles::read(p), QByteArray("[header]\r\nTitle=x\r\n"));
-    }
+    const QString p = file("c.ctd", "[header]\r\nTitle=x\r\n");   // not a compressed stream
+    m_fx->ExpectWarning("Unable to open - " + p);
+    doc().OpenDocument(p);
+    QCOMPARE(doc().FFileName, text);
+    QCOMPARE(shown(), 0);
+    m_fx->ExpectWarning("Unable to open - " + p);
+    QVERIFY(!doc().SaveDocument(p));
+    QCOMPARE(testfiles::read(p), QByteArray("[header]\r\nTitle=x\r\n"));
 }
 
 void tst_FileCommands::savingUnderAnotherKindKeepsTheText()
@@ -343,11 +341,15 @@ void tst_FileCommands::newBoilerPlate()
     QVERIFY(doc().FFileName.isEmpty());
 
     modal().Then(TScriptedModal::PickFile(home("gen")));
+    modal().Then(TScriptedModal::Type("Letter"));
     w().Action("actFileNewBoilerPlate")->trigger();
     const QString path = home("gen.wgBoiler");
     QCOMPARE(doc().FFileName, path);
+    QCOMPARE(ed(5).Text(), QString("VAR0=\nVAR1=\nVAR2=\nVAR3=\nVAR4=\nVAR5=\nVAR6=\nVAR7=\nVAR8=\nVAR9=\n"
+                                   "OUTFILE=\nTEMPLATE="));
     TBigIniFile ini(path);
     QVERIFY(!ini.ReadText("Header", "Created").isEmpty());
+    QCOMPARE(ini.ReadText("Boilers", "1"), QString("Letter"));
 }
 
 void tst_FileCommands::richTextRoundTrip()
@@ -453,15 +455,6 @@ void tst_FileCommands::failedAutoSaveAsksNothing()
     QVERIFY(w().lbOutput->item(0)->text().contains(p));
     QVERIFY(m_fx->Desk->Tray.Notices.last().second.contains(p));
 
-    // A new boilerplate document cannot be written yet: every tick stays quiet.
-    m_fx->ExpectQuestion("File has been modified, save first?", mrNo);
-    modal().Then(TScriptedModal::PickFile(home("gen")));
-    w().Action("actFileNewBoilerPlate")->trigger();
-    QTest::keyClicks(w().Pages().memBoiler, "entry text");
-    QVERIFY(doc().FModified);
-    w().tmrAutoSaveTimer();
-    w().tmrAutoSaveTimer();
-    QVERIFY(w().lbOutput->item(0)->text().endsWith("Unable to save - " + home("gen.wgBoiler")));
 }
 
 // A damaged RTF shows what could be read; auto-save never writes that over the file, and

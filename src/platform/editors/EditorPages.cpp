@@ -5,7 +5,9 @@
 #include "Highlighters.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolBar>
@@ -37,6 +39,35 @@ QsciScintilla* scintilla(QWidget* parent, const char* name)
 
 } // namespace
 
+namespace {
+
+// The section list's rows: striped, the name left of room for a list image, one fixed height.
+class TSectionRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kImageSize = 16;   // the list images' width and height
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& palette = option.palette;
+        painter->fillRect(option.rect, selected ? palette.highlight()
+                                       : index.row() % 2 == 0 ? palette.base() : QBrush(QColor(246, 246, 246)));
+        painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+        const QRect text = option.rect.adjusted(kImageSize + 8, 0, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    }
+    // The image height, or the font's where that is taller, so that no name is cut.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(),
+                std::max(kImageSize, option.fontMetrics.height() + 2)};
+    }
+};
+
+} // namespace
+
 TEditorPages::TEditorPages(const ToolBarFactory& makeToolBar, QObject* parent) : QObject(parent)
 {
     nbEditors = new QStackedWidget;
@@ -58,26 +89,28 @@ TEditorPages::TEditorPages(const ToolBarFactory& makeToolBar, QObject* parent) :
     pgRTFEditorWidget->layout()->addWidget(rtfEdit);
 
     QWidget* pgCTDEditorWidget = addPage(nbEditors, "pgCTDEditor");
-    auto* ctdSplit = new QSplitter(Qt::Horizontal, pgCTDEditorWidget);
-    ctdSplit->setObjectName(QStringLiteral("spltSections"));
-    auto* sectionsPanel = new QWidget(ctdSplit);
-    sectionsPanel->setObjectName(QStringLiteral("pnlSections"));
-    auto* sectionsLayout = new QVBoxLayout(sectionsPanel);
+    spltCTD = new QSplitter(Qt::Horizontal, pgCTDEditorWidget);
+    spltCTD->setObjectName(QStringLiteral("spltCTD"));
+    pnlCTD = new QWidget(spltCTD);
+    pnlCTD->setObjectName(QStringLiteral("pnlCTD"));
+    auto* sectionsLayout = new QVBoxLayout(pnlCTD);
     sectionsLayout->setContentsMargins(0, 0, 0, 0);
-    sectionsLayout->addWidget(makeToolBar(QStringLiteral("tbSections"), sectionsPanel));
-    lbSections = new QListWidget(sectionsPanel);
+    sectionsLayout->addWidget(makeToolBar(QStringLiteral("tbSections"), pnlCTD));
+    lbSections = new QListWidget(pnlCTD);
     lbSections->setObjectName(QStringLiteral("lbSections"));
+    lbSections->setItemDelegate(new TSectionRows(lbSections));
+    lbSections->setUniformItemSizes(true);
     sectionsLayout->addWidget(lbSections);
-    auto* markupPanel = new QWidget(ctdSplit);
+    auto* markupPanel = new QWidget(spltCTD);
     auto* markupLayout = new QVBoxLayout(markupPanel);
     markupLayout->setContentsMargins(0, 0, 0, 0);
     markupLayout->addWidget(makeToolBar(QStringLiteral("tbMarkup"), markupPanel));
     synEdit = scintilla(markupPanel, "synEdit");
     markupLayout->addWidget(synEdit);
-    ctdSplit->addWidget(sectionsPanel);
-    ctdSplit->addWidget(markupPanel);
-    ctdSplit->setSizes({250, 873});
-    pgCTDEditorWidget->layout()->addWidget(ctdSplit);
+    spltCTD->addWidget(pnlCTD);
+    spltCTD->addWidget(markupPanel);
+    spltCTD->setSizes({250, 873});
+    pgCTDEditorWidget->layout()->addWidget(spltCTD);
 
     QWidget* pgWrenTextWidget = addPage(nbEditors, "pgWrenText");
     memWrenText = scintilla(pgWrenTextWidget, "memWrenText");

@@ -70,6 +70,8 @@ public:
     QsciScintilla* memBoiler;
     QListWidget* lbSections;
     QListWidget* lbBoiler;
+    QWidget* pnlCTD;          // the section list's panel
+    QSplitter* spltCTD;
     QWidget* pnlBoiler;
     QSplitter* spltBoiler;
     QToolBar* tbFolio;
