@@ -3,6 +3,7 @@
 #include "BoilerDocuments.h"
 
 #include "DocumentController.h"
+#include "BigText.h"
 #include "DocumentRows.h"
 #include "Sectioned.h"
 #include "uAsk.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSignalBlocker>
+
+#include <Qsci/qsciscintilla.h>
 
 namespace penwell {
 
@@ -71,8 +74,7 @@ bool TBoilerDocument::switchEntry(const QString& path)
             ini.UpdateFile();
         }
         FBoilerIndex = row;
-        memo.SetText(QString::fromUtf8(ReadNamedText(ini, kBoilerTexts, list[row])));
-        memo.SetModified(false);
+        LoadText(m_doc.Pages().memBoiler, ReadNamedText(ini, kBoilerTexts, list[row]), true);
         return true;
     } catch (const EIniIOError& e) {
         m_doc.Report(e.Message);
@@ -107,9 +109,7 @@ bool TBoilerDocument::LoadBoilerplate(const QString& path)
     m_doc.Pages().Show(TEditorPages::pgBoiler);
     setNames(list, list.isEmpty() ? -1 : 0);
     FBoilerIndex = list.isEmpty() ? -1 : 0;
-    TEditorPage& memo = m_doc.Pages().Editor(TEditorPages::pgBoiler);
-    memo.SetText(QString::fromUtf8(first));
-    memo.SetModified(false);
+    LoadText(m_doc.Pages().memBoiler, first, true);
     return true;
 }
 
@@ -157,9 +157,7 @@ void TBoilerDocument::actBoilerAddExecute()
         setNames(list, previous);
         return;
     }
-    TEditorPage& memo = m_doc.Pages().Editor(TEditorPages::pgBoiler);
-    memo.SetText(NewEntryLines().join(QLatin1Char('\n')));
-    memo.SetModified(false);
+    LoadText(m_doc.Pages().memBoiler, NewEntryLines().join(QLatin1Char('\n')).toUtf8(), true);
     m_doc.FModified = true;
 }
 

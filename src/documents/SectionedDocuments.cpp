@@ -5,6 +5,7 @@
 #include "SectionedDocuments.h"
 
 #include "DocumentController.h"
+#include "BigText.h"
 #include "DocumentRows.h"
 #include "Sectioned.h"
 #include "uAsk.h"
@@ -109,12 +110,9 @@ void TSectionedDocument::selectRow(int row)
 
 void TSectionedDocument::showSection(const std::optional<QByteArray>& text)
 {
+    // Loaded as a document of its own: no undo reaches back into the section shown before.
     QsciScintilla* editor = m_doc.Pages().synEdit;
-    editor->setReadOnly(false);
-    if (text)
-        m_doc.Pages().Editor(TEditorPages::pgCTDEditor).SetText(QString::fromUtf8(*text));
-    else
-        m_doc.Pages().Editor(TEditorPages::pgCTDEditor).Clear();
+    LoadText(editor, text.value_or(QByteArray()), false);
     // Text typed with no section shown would belong nowhere and be lost.
     editor->setReadOnly(!text);
 }

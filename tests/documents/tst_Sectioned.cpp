@@ -195,6 +195,8 @@ void tst_Sectioned::openEditSaveAndSwitch()
     sections()->setCurrentRow(1);
     QCOMPARE(section().Text(), QString("beta"));
     QVERIFY(doc().FModified);
+    w().Pages().synEdit->undo();   // never back into the section shown before
+    QCOMPARE(section().Text(), QString("beta"));
     QCOMPARE(ReadNamedText(*iniOf(onDisk(p)), kSectionTexts, "A"), QByteArray("more new alpha\n\na=1"));
 
     // The identifier, once there, stays.
