@@ -1,6 +1,7 @@
 #include "TextTools.h"
 
 #include "DocumentController.h"
+#include "SectionedDocuments.h"
 #include "TextSearch.h"
 #include "TextTransforms.h"
 #include "uAsk.h"
@@ -13,7 +14,7 @@
 #include "uWarning.h"
 #include "udlgGoto.h"
 
-#include <QListWidget>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -52,12 +53,27 @@ TTextTools::TTextTools(TPlatform& platform, QWidget* dialogParent, TEditorPages&
         dlgFind->close();
         dlgReplace->close();
     };
-    connect(pages.lbSections, &QListWidget::currentRowChanged, this, closeDialogs);
+    connect(&documents.Sectioned(), &TSectionedDocument::SectionSwitching, this, closeDialogs);
     connect(&pages, &TEditorPages::ShownChanged, this, closeDialogs);
     connect(&documents, &TDocumentController::DocumentReset, this, [this] {
         FSearchPos = 0;
         FSearchText.clear();
     });
+    pages.rtfEdit->installEventFilter(this);
+}
+
+// The rich editor keeps Ctrl+Backspace and Ctrl+Del for its own word deletion; here they
+// belong to Delete Back a Word and Delete Selection, as on every other page.
+bool TTextTools::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pages.rtfEdit && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TTextTools::~TTextTools() = default;
@@ -230,20 +246,14 @@ void TTextTools::actSearchFindExecute()
     TEditorPage* editor = active();
     if (!editor)
         return;
-    const TEditorPages::Page page = m_pages.Shown();
-    if (IsSourcePage(page)) {
-        FSearchPos = 0;
-        FSearchFound = false;
-        showFindDialog(page, false);
+    if (IsSourcePage(m_pages.Shown())) {
+        showFindDialog(m_pages.Shown(), false);
         return;
     }
     const QString text =
         InputBox(m_platform.Modal, m_parent, QStringLiteral("Penwell"), QStringLiteral("Enter Text to Search"), QString());
     if (!text.isEmpty()) {
-        if (page == TEditorPages::pgRTFEditor)
-            FindInRichWord(text, editor->SelStart());
-        else
-            FindInMemo(*editor, text, editor->SelStart());
+        findOnMemoPage(*editor, text, editor->SelStart());
         FSearchText = text;
     }
     editor->Widget()->setFocus();
@@ -254,26 +264,30 @@ void TTextTools::actSearchFindAgainExecute()
     TEditorPage* editor = active();
     if (!editor)
         return;
-    const TEditorPages::Page page = m_pages.Shown();
-    if (IsSourcePage(page)) {
-        FSearchPos = 0;
-        FSearchFound = false;
+    if (IsSourcePage(m_pages.Shown())) {
         dlgFind->SetFindText(FSearchText);
-        showFindDialog(page, true);
+        showFindDialog(m_pages.Shown(), true);
         return;
     }
-    if (FSearchText.isEmpty())
-        return;
     // From the end of the selection, so a match already selected is passed over.
-    const int from = editor->SelStart() + editor->SelLength();
-    if (page == TEditorPages::pgRTFEditor)
-        FindInRichWord(FSearchText, from);
-    else
-        FindInMemo(*editor, FSearchText, from);
+    if (!FSearchText.isEmpty())
+        findOnMemoPage(*editor, FSearchText, editor->SelStart() + editor->SelLength());
 }
 
+// The rich editor's Find takes whole words only.
+void TTextTools::findOnMemoPage(TEditorPage& editor, const QString& text, int start)
+{
+    if (m_pages.Shown() == TEditorPages::pgRTFEditor)
+        FindInRichWord(text, start);
+    else
+        FindInMemo(editor, text, start);
+}
+
+// Both start again from the top.
 void TTextTools::showFindDialog(TEditorPages::Page page, bool runOnce)
 {
+    FSearchPos = 0;
+    FSearchFound = false;
     m_onFind = page == TEditorPages::pgCTDEditor ? std::function<void()>([this] { dlgFindCTDFind(); })
                                                  : std::function<void()>([this] { dlgFindCodeFind(); });
     if (runOnce)
@@ -407,6 +421,9 @@ void TTextTools::memoReplace()
         return;
     }
     const int start = choice.WholeDocument ? 0 : editor.SelStart();
+    const auto textNotFound = [this] {
+        ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Text not found!"), m_parent);
+    };
 
     if (rich) {
         // One edit block: every replacement keeps the formatting around it and undoes at once.
@@ -415,7 +432,7 @@ void TTextTools::memoReplace()
             choice.MatchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
         QTextCursor found = choice.SearchText.isEmpty() ? QTextCursor() : doc->find(choice.SearchText, start, flags);
         if (found.isNull()) {
-            ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Text not found!"), m_parent);
+            textNotFound();
             return;
         }
         QTextCursor block(doc);
@@ -440,7 +457,7 @@ void TTextTools::memoReplace()
     if (!choice.ReplaceAll) {
         const TMatch m = finder.Find(bytes, from);
         if (!m.Found()) {
-            ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Text not found!"), m_parent);
+            textNotFound();
             return;
         }
         SelectMatch(editor, m);
@@ -449,7 +466,7 @@ void TTextTools::memoReplace()
         // Every match, continuing after each replacement, in one edit and one undo step.
         const TReplacedStretch r = ReplaceAllMatches(bytes, from, finder, choice.ReplaceText.toUtf8());
         if (r.Count == 0) {
-            ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Text not found!"), m_parent);
+            textNotFound();
             return;
         }
         SelectMatch(editor, {r.From, r.To - r.From});

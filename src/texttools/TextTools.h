@@ -94,6 +94,9 @@ public:
     TFindDialog* dlgFind;
     TFindDialog* dlgReplace;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TEditorPage* active() const { return m_pages.Active(); }
     // Replaces the selection by f(selection); `whenBlank` false leaves a blank selection alone.
@@ -103,6 +106,7 @@ private:
     int findInMemo(TEditorPage& editor, const QString& text, int start, bool matchCase);
     int findInRich(const QString& text, int start, bool wholeWords);
     void memoReplace();
+    void findOnMemoPage(TEditorPage& editor, const QString& text, int start);
     void sourceFind(TEditorPages::Page page, TFindDialog& dialog);
     void sourceReplace(TEditorPages::Page page);
     void showFindDialog(TEditorPages::Page page, bool runOnce);

@@ -91,6 +91,7 @@ private slots:
     void everyPageTransformsReplacesAllAndUndoes();
     void selectionCommandsThroughTheWindow_data();
     void selectionCommandsThroughTheWindow();
+    void richEditorLeavesTheDeleteKeysToTheCommands();
     void numberLinesAsksWhereToStart_data();
     void numberLinesAsksWhereToStart();
     void jumbleRepeatsFromTheSameSeed();
@@ -232,6 +233,26 @@ void tst_TextTools::selectionCommandsThroughTheWindow()
     QCOMPARE(e.SelLength(), leftAlone ? length : 0);
     // Modified when the command says so, and by the editor's own change event on any edit.
     QCOMPARE(w().Documents().FModified, modified || e.Text() != text);
+}
+
+void tst_TextTools::richEditorLeavesTheDeleteKeysToTheCommands()
+{
+    QVERIFY(QTest::qWaitForWindowActive(&w()));
+    TEditorPage& e = show(TEditorPages::pgRTFEditor, "one two-three");
+    // The command ignores the selection and keeps the delimiter: "three" goes, "two-" stays.
+    e.Select(13, 0);
+    QTest::keySequence(pages().rtfEdit, QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    QCOMPARE(e.Text(), QString("one two-"));
+    e.Select(4, 4);
+    QTest::keySequence(pages().rtfEdit, QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    QCOMPARE(e.Text(), QString("one two-"));
+    // Ctrl+Del deletes the selection, and with none, nothing.
+    e.Select(3, 0);
+    QTest::keySequence(pages().rtfEdit, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    QCOMPARE(e.Text(), QString("one two-"));
+    e.Select(0, 4);
+    QTest::keySequence(pages().rtfEdit, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    QCOMPARE(e.Text(), QString("two-"));
 }
 
 void tst_TextTools::numberLinesAsksWhereToStart_data()
@@ -402,17 +423,24 @@ void tst_TextTools::sourceReplaceDialog()
 
 void tst_TextTools::findDialogsCloseOnSectionSwitch()
 {
-    show(TEditorPages::pgCTDEditor, "text");
-    pages().lbSections->addItems({"One", "Two"});
+    const QString p = m_fx->File("notes.stxt", "[Sections]\r\nCount=2\r\n1=One\r\n2=Two\r\n\r\n"
+                                               "[Section_One]\r\nCount=1\r\n1=first one\r\n\r\n"
+                                               "[Section_Two]\r\nCount=1\r\n1=second one\r\n\r\n");
+    QVERIFY(w().Documents().OpenDocument(p));
     pages().lbSections->setCurrentRow(0);
     run("actSearchFind");
     QVERIFY(tools().dlgFind->isVisible());
+    findNext("one");
+    QCOMPARE(ed(TEditorPages::pgCTDEditor).SelStart(), 6);
     pages().lbSections->setCurrentRow(1);
+    QCOMPARE(ed(TEditorPages::pgCTDEditor).Text().trimmed(), QString("second one"));
     QVERIFY(!tools().dlgFind->isVisible());
     run("actSearchFindAndReplace");
     QVERIFY(tools().dlgReplace->isVisible());
+    // Another page shown: its dialogs would search a hidden editor.
     pages().Show(TEditorPages::pgPlainText);
     QVERIFY(!tools().dlgReplace->isVisible());
+    w().Documents().FModified = false;
 }
 
 void tst_TextTools::memoFindAndReplace()
