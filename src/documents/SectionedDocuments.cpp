@@ -34,6 +34,8 @@ const QString kPenwellCaption = QStringLiteral("Penwell");
 TSectionedDocument::TSectionedDocument(TDocumentController& doc) : QObject(&doc), m_doc(doc)
 {
     connect(m_doc.Pages().lbSections, &QListWidget::currentRowChanged, this, [this] { lbSectionsClick(); });
+    connect(m_doc.Pages().spltCTD, &QSplitter::splitterMoved, this,
+            [this] { m_panelWidth = m_doc.Pages().spltCTD->sizes().value(0); });
 }
 
 bool TSectionedDocument::onPage() const
@@ -122,6 +124,7 @@ void TSectionedDocument::Reset()
     setNames({}, -1);
     FSectionIndex = -1;
     showSection(std::nullopt);
+    m_panelWidth = 250;
 }
 
 bool TSectionedDocument::LoadSectioned(const QString& path)
@@ -131,8 +134,8 @@ bool TSectionedDocument::LoadSectioned(const QString& path)
         return false;
     TEditorPages& pages = m_doc.Pages();
     pages.Show(TEditorPages::pgCTDEditor);
-    const int width = std::max(0, ReadPanelWidth(ini));
-    pages.spltCTD->setSizes({width, std::max(1, pages.spltCTD->width() - width)});
+    m_panelWidth = std::max(0, ReadPanelWidth(ini));
+    pages.spltCTD->setSizes({m_panelWidth, std::max(1, pages.spltCTD->width() - m_panelWidth)});
     const QStringList list = ReadNames(ini, kSectionTexts);
     emit SectionSwitching();
     setNames(list, list.isEmpty() ? -1 : 0);
@@ -161,7 +164,7 @@ bool TSectionedDocument::SaveSectioned(const QString& path)
         WriteNamedText(ini, kSectionTexts, list[row], text);
         WriteNames(ini, kSectionTexts, list);
         WriteSectionedOptions(ini, {row, pages.Editor(TEditorPages::pgCTDEditor).SelStart(),
-                                    pages.spltCTD->sizes().value(0)});
+                                    m_panelWidth});
     }
     ini.WriteList("Section_Empty", SplitLines(text));
     if (ini.ReadText("Header", "GUIID").isEmpty())

@@ -54,6 +54,9 @@ private:
     void moveSection(int by);
 
     TDocumentController& m_doc;
+    // The list panel's width as stored, until the user drags the splitter: reading it back
+    // from the laid-out splitter would lose a pixel or so at every save.
+    int m_panelWidth = 250;
 };
 
 } // namespace penwell

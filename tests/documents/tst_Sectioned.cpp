@@ -168,7 +168,8 @@ void tst_Sectioned::guidAndShownProperties()
 
 void tst_Sectioned::openEditSaveAndSwitch()
 {
-    const QString p = ctd("book.ctd", sectionedText({{"A", {"alpha", "", "a=1"}}, {"B", {"beta"}}}));
+    const QString p = ctd("book.ctd", sectionedText({{"A", {"alpha", "", "a=1"}}, {"B", {"beta"}}},
+                                                    "[Options]\r\nPanelWidth=300\r\n\r\n"));
     QVERIFY(doc().OpenDocument(p));
     QCOMPARE(w().Pages().Shown(), TEditorPages::pgCTDEditor);
     QCOMPARE(rows(sections()), (QStringList{"A", "B"}));
@@ -187,6 +188,7 @@ void tst_Sectioned::openEditSaveAndSwitch()
     saved_->ReadList("Section_Empty", empty);
     QCOMPARE(empty, (QStringList{"new alpha", "", "a=1"}));
     const QString guid = saved_->ReadText("Header", "GUIID");
+    QCOMPARE(saved_->ReadInteger("Options", "PanelWidth", 0), 300);   // no drift from save to save
     QCOMPARE(guid.size(), 38);
 
     // A switch writes the shown section at once and leaves the document modified.
