@@ -123,7 +123,8 @@ void AppendCodePoint(QString& out, char32_t cp)
 
 // The title-case form keeps one code point one code point, and capitalises a digraph as
 // its capital-and-small form.
-QString Capitalised(QStringView text, const std::function<bool(qsizetype, QStringView)>& capitalise)
+template <typename F>
+QString Capitalised(QStringView text, F&& capitalise)
 {
     QString out;
     out.reserve(text.size());
