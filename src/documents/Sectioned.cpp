@@ -4,6 +4,7 @@
 #include "uCompression.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 namespace penwell {
@@ -35,10 +36,32 @@ QString NewGUIDString()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
+namespace {
+
+// What a list item the file lacks reads as: no stored value holds a line break.
+const char* const kMissingItem = "\n";
+
+} // namespace
+
 QStringList ReadNames(const TBigIniFile& ini, const TNamedTexts& texts)
 {
+    // A damaged list (a huge "Count", a name twice in another case) must not become rows
+    // that name no section of their own: they would write empty or shared sections.
+    QByteArrayList items;
+    ini.ReadList(texts.ListSection, items, kMissingItem);
     QStringList names;
-    ini.ReadList(texts.ListSection, names);
+    QSet<QString> seen;
+    names.reserve(items.size());
+    for (const QByteArray& item : items) {
+        if (item.isEmpty() || item == kMissingItem)
+            continue;
+        const QString name = QString::fromUtf8(item);
+        const QString folded = name.toCaseFolded();
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
+            names << name;
+        }
+    }
     return names;
 }
 
@@ -60,8 +83,15 @@ QByteArrayList SplitLines(const QByteArray& text)
 
 QByteArray ReadNamedText(const TBigIniFile& ini, const TNamedTexts& texts, const QString& name)
 {
+    // Lines a damaged "Count" promises beyond the last stored one are not invented; a gap
+    // between stored lines stays an empty line.
     QByteArrayList lines;
-    ini.ReadList(sectionOf(texts, name), lines);
+    ini.ReadList(sectionOf(texts, name), lines, kMissingItem);
+    while (!lines.isEmpty() && lines.last() == kMissingItem)
+        lines.removeLast();
+    for (QByteArray& line : lines)
+        if (line == kMissingItem)
+            line.clear();
     return JoinLines(lines);
 }
 
