@@ -6,6 +6,7 @@
 #include "MenuAccessKeys.h"
 #include "MenuLayout.h"
 #include "OutputLog.h"
+#include "ProjectController.h"
 #include "RecentFiles.h"
 #include "Refresh.h"
 #include "SettingsFile.h"
@@ -142,12 +143,6 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     });
     connect(m_documents.get(), &TDocumentController::DocumentReset, this, [this] { FGoalReached = false; });
     connect(m_documents.get(), &TDocumentController::FileShown, this, &TfrmMain::SyncBrowserToFile);
-    m_documents->SaveProjectInstead = [this] {
-        if (ExtractExtension(FProjectFile) != QLatin1String(".folio"))
-            return false;
-        actProjectSaveExecute();
-        return true;
-    };
     m_documents->OnWordGoalRead = [this](qint32 goal, qint32 count) {
         FWordGoal = goal;
         FWordCount = count;
@@ -176,6 +171,10 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     spltProject->addWidget(pnlEditors);
     spltProject->setStretchFactor(1, 1);
     spltProject->setSizes({292, 831});
+    m_projects = std::make_unique<TProjectController>(
+        m_platform, this, *m_settings,
+        TProjectPane{pnlProject, spltProject, pcProject, tsProject, nbProjectType, lvProject, lvFolio, pcSearchPane},
+        *m_documents, *m_pages, *m_log, FWordGoal);
 
     auto* central = new QWidget;
     auto* centralLayout = new QVBoxLayout(central);
@@ -412,9 +411,13 @@ void TfrmMain::buildProjectPane()
         b->setMenu(Popup(QStringLiteral("popProjMRU")));
         b->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    // The Add and Edit buttons run their commands and follow their enabled state.
     for (const char* name : {"ToolButton31", "ToolButton32"})
-        if (auto* b = tbProject->findChild<QToolButton*>(QString::fromLatin1(name)))
-            b->setIcon(themeIcon(name[11] == '1' ? "list-add" : "document-edit"));
+        if (auto* b = tbProject->findChild<QToolButton*>(QString::fromLatin1(name))) {
+            const bool add = name[11] == '1';
+            b->setDefaultAction(Action(QString::fromLatin1(add ? "actProjectAdd" : "actProjectEdit")));
+            b->setIcon(themeIcon(add ? "list-add" : "document-edit"));
+        }
     projectLayout->addWidget(tbProject);
     nbProjectType = new QStackedWidget(tsProject);
     nbProjectType->setObjectName(QStringLiteral("nbProjectType"));
@@ -629,10 +632,10 @@ void TfrmMain::applySharedShortcuts()
         return;   // not built yet
     TShortcutContext c;
     c.Page = m_pages->Shown();
-    c.ProjectOpen = !FProjectFile.isEmpty();
+    c.ProjectOpen = m_projects && !m_projects->FProjectFile.isEmpty();
     QWidget* focus = QApplication::focusWidget();
     c.FocusInProjectPane = focus && pnlProject && pnlProject->isAncestorOf(focus);
-    c.FolioMarkup = (c.ProjectOpen && ExtractExtension(FProjectFile) == QLatin1String(".folio")) ||
+    c.FolioMarkup = (c.ProjectOpen && m_projects->IsFolio()) ||
                     (m_documents && ExtractExtension(m_documents->FFileName) == QLatin1String(".ctd"));
     TEditorPage* editor = m_pages->Active();
     c.HasSelection = editor && editor->SelLength() > 0;
@@ -653,7 +656,6 @@ void TfrmMain::applySharedShortcuts()
 void TfrmMain::FormCreate()
 {
     FRichFormatting = true;
-    FCurrentChapter = -1;
     pcProject->setCurrentIndex(0);
     nbProjectType->setCurrentIndex(0);
     pcSearchPane->setCurrentIndex(0);
@@ -825,8 +827,8 @@ void TfrmMain::tmrUpdateTimer()
     TRefreshInput in;
     in.FileName = m_documents->FFileName;
     in.Modified = m_documents->FModified;
-    in.ProjectFile = FProjectFile;
-    in.ProjectModified = FProjectModified;
+    in.ProjectFile = m_projects->FProjectFile;
+    in.ProjectModified = m_projects->FProjectModified;
     in.Page = m_pages->Shown();
     GetActiveCaretPos(in.CaretCol, in.CaretLine);
     in.SearchPaneVisible = !pnlSearch->isHidden();
@@ -953,7 +955,6 @@ void TfrmMain::mnuProjectItemClick(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return;
-    CheckProjectModified();
     LoadProject(path);
 }
 

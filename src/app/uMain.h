@@ -45,6 +45,7 @@ class TDictionary;
 class TDocumentController;
 class TEditorPage;
 class TOutputLog;
+class TProjectController;
 class TRibbon;
 class TSettingsFile;
 class TTextTools;
@@ -92,6 +93,7 @@ public:
     penwell::TSettingsFile& Settings() const { return *m_settings; }
     penwell::TDictionary& Dictionary() const { return *m_dictionary; }
     penwell::TTextTools& TextTools() const { return *m_textTools; }
+    penwell::TProjectController& Projects() const { return *m_projects; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
     // fails every window test rather than dereferencing nothing.
@@ -110,13 +112,10 @@ public:
     QString FGoalSound;
     bool FPlaySoundOnGoal = true, FShowAlertOnGoal = true, FShowNotificationOnGoal = true;
     bool FFirstShow = true;
-    QString FProjectFile;
-    bool FProjectModified = false;
     qint32 FWordCount = 0;
     qint32 FWordGoal = 0;
     bool FGoalReached = false;
     int FBoilerWidth = 225;
-    int FCurrentChapter = -1;
     bool FRichFormatting = true;
     QString FCommandLineFile;
 
@@ -193,6 +192,7 @@ private:
     std::unique_ptr<penwell::TOutputLog> m_log;
     std::unique_ptr<penwell::TDocumentController> m_documents;
     std::unique_ptr<penwell::TTextTools> m_textTools;
+    std::unique_ptr<penwell::TProjectController> m_projects;
     // One per editor page, so that switching pages never recounts a whole text.
     std::array<penwell::TLineWordCounter, penwell::TEditorPages::kPageCount> m_counters;
     std::array<bool, penwell::TEditorPages::kPageCount> m_counted {};

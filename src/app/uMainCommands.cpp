@@ -4,6 +4,7 @@
 
 #include "BoilerDocuments.h"
 #include "DocumentController.h"
+#include "ProjectController.h"
 #include "SectionedDocuments.h"
 #include "uAsk.h"
 #include "uCalcDialogs.h"
@@ -224,10 +225,22 @@ PENWELL_HIGHLIGHTER(actHighXML, 13)
 PENWELL_HIGHLIGHTER(actHighHTML, 14)
 #undef PENWELL_HIGHLIGHTER
 
-// ---- Projects (not built yet) -----------------------------------------------------------------
+// ---- Projects -----------------------------------------------------------------------------------
 
-void TfrmMain::LoadProject(const QString&) {}
-bool TfrmMain::CheckProjectModified() { return true; }
+void TfrmMain::LoadProject(const QString& path) { m_projects->LoadProject(path); }
+bool TfrmMain::CheckProjectModified() { return m_projects->CheckProjectModified(); }
+#define PENWELL_PROJECT_COMMAND(name) void TfrmMain::name##Execute() { m_projects->name##Execute(); }
+PENWELL_PROJECT_COMMAND(actProjectNew)
+PENWELL_PROJECT_COMMAND(actProjectOpen)
+PENWELL_PROJECT_COMMAND(actProjectSave)
+PENWELL_PROJECT_COMMAND(actProjectSaveAs)
+PENWELL_PROJECT_COMMAND(actProjectAdd)
+PENWELL_PROJECT_COMMAND(actProjectEdit)
+PENWELL_PROJECT_COMMAND(actProjectDelete)
+PENWELL_PROJECT_COMMAND(actProjectProperties)
+PENWELL_PROJECT_COMMAND(actProjectNewFolio)
+PENWELL_PROJECT_COMMAND(actProjectFolioProperties)
+#undef PENWELL_PROJECT_COMMAND
 
 // ---- Sectioned and boilerplate documents ----------------------------------------------------
 
@@ -276,16 +289,6 @@ PENWELL_NOT_YET(actFormattingFontSizeDown)
 PENWELL_NOT_YET(actFormattingSetFont)
 PENWELL_NOT_YET(actFormattingBullets)
 PENWELL_NOT_YET(actFormattingNumbers)
-PENWELL_NOT_YET(actProjectNew)
-PENWELL_NOT_YET(actProjectOpen)
-PENWELL_NOT_YET(actProjectSave)
-PENWELL_NOT_YET(actProjectSaveAs)
-PENWELL_NOT_YET(actProjectAdd)
-PENWELL_NOT_YET(actProjectEdit)
-PENWELL_NOT_YET(actProjectDelete)
-PENWELL_NOT_YET(actProjectProperties)
-PENWELL_NOT_YET(actProjectNewFolio)
-PENWELL_NOT_YET(actProjectFolioProperties)
 PENWELL_NOT_YET(actFolioBold)
 PENWELL_NOT_YET(actFolioItalic)
 PENWELL_NOT_YET(actFolioUnderline)

@@ -114,6 +114,18 @@ QString PromptOpenFile(TModalRunner& modal, QWidget* parent, const TFileDialogOp
                          QFileDialog::ExistingFile);
 }
 
+QStringList PromptOpenFiles(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    prepare(dialog, options);
+    if (modal.Exec(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 QString PromptSaveFile(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options)
 {
     return runFileDialog(modal, parent, options, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave,

@@ -58,6 +58,8 @@ struct TFileDialogOptions {
     int FilterIndex = 1;   // 1-based, as the filter lists them
 };
 QString PromptOpenFile(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options);
+// Several existing files, in the order the dialog gives them; empty when cancelled.
+QStringList PromptOpenFiles(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options);
 QString PromptSaveFile(TModalRunner& modal, QWidget* parent, const TFileDialogOptions& options);
 QString PromptFolder(TModalRunner& modal, QWidget* parent, const QString& title,
                      const QString& initialDir);

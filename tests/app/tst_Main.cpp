@@ -4,6 +4,7 @@
 #include "Dictionary.h"
 #include "DocumentController.h"
 #include "OutputLog.h"
+#include "ProjectController.h"
 #include "uCalcDialogs.h"
 #include "uDLGEditorFont.h"
 #include "uEditorPage.h"
@@ -172,9 +173,10 @@ void tst_Main::lastFileQuestion()
 
 void tst_Main::commandLineArgument()
 {
+    m_fx->ExpectWarning("That file doesn't exist!");
     TfrmMain& w = start({"/nowhere/Book.FOLIO"});
     QVERIFY(w.Documents().FLastFile.isEmpty());   // a project, not a document
-    QVERIFY(m_fx->Desk->Modal.Shown.isEmpty());
+    QCOMPARE(w.Projects().FProjectFile, QString("/nowhere/Book.FOLIO"));
     m_fx->Win.reset();
     const QString doc = m_fx->Home.filePath("notes.txt");
     testfiles::write(doc, "a note\n");
@@ -269,7 +271,7 @@ void tst_Main::paneCommandsAndCloseButtons()
 
     // Project commands only with a project file.
     QVERIFY(!w.Action("actProjectSave")->isEnabled());
-    w.FProjectFile = "/p/a.penwell";
+    w.Projects().FProjectFile = "/p/a.penwell";
     w.tmrUpdateTimer();
     QVERIFY(w.Action("actProjectSave")->isEnabled());
     QCOMPARE(w.stProject->text(), QString("a.penwell"));
@@ -315,7 +317,7 @@ void tst_Main::everyShortcutReachesItsAction()
 {
     TfrmMain& w = start();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.FProjectFile = "/p/a.penwell";   // enables the project commands
+    w.Projects().FProjectFile = "/p/a.penwell";   // enables the project commands
     w.tmrUpdateTimer();
     const QStringList skipped = {"actApplicationExit"};   // would end the test's window
     int checked = 0;

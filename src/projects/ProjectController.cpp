@@ -1,0 +1,660 @@
+#include "ProjectController.h"
+
+#include "BigText.h"
+#include "DocumentController.h"
+#include "DocumentKinds.h"
+#include "EditorPages.h"
+#include "FolioFile.h"
+#include "OutputLog.h"
+#include "ProjectFile.h"
+#include "RecentFiles.h"
+#include "Sectioned.h"
+#include "SettingsFile.h"
+#include "uAsk.h"
+#include "uBigIni.h"
+#include "uDLGFolioProperties.h"
+#include "uDLGProjectProperties.h"
+#include "uDesktop.h"
+#include "uModal.h"
+#include "uSafeFile.h"
+#include "uSystem.h"
+#include "uWarning.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace penwell {
+
+namespace {
+
+const QString kPenwell = QStringLiteral("Penwell");
+const QString kProjectFilter = QStringLiteral("Penwell Project Types|*.Penwell;*.folio");
+const QString kAddFilter = QStringLiteral(
+    "All Known Types|*.txt;*.ini;*.wrenTXT;*.ctd;*.rtf;*.ctxt;*.c;*.cs;*.cpp;*.iss;*.wrens;*.wsscript;*.p;*.pas;"
+    "*.lua;*.bat;*.cmd;*.xml;*.wcScript;*.wgBoiler;*.wgPlate;*.wgTemplate|Rich Text|*.rtf|CTD Files|*.ctd|"
+    "Penwell Text Documents|*.wrenTXT|Compressed TXT File|*.ctxt|Source Code Files|*.cfg;*.ini;*.config;"
+    "*.settings;*.c;*.cs;*.cpp;*.lua;*.bat;*.cmd;*.iss;*.wrens;*.wsscript;*.pas;*.p;*.cmd;*.bat;*.xml;*.wcscript|"
+    "Any File (*.*)|*.*");
+constexpr int kPathRole = Qt::UserRole;
+
+bool IsPlainProjectName(const QString& f) { return ExtractExtension(f) == QLatin1String(".penwell"); }
+bool IsFolioName(const QString& f) { return ExtractExtension(f) == QLatin1String(".folio"); }
+
+int TopmostSelected(const QTreeWidget* list)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected())
+            return i;
+    return -1;
+}
+
+QStringList RowData(const QTreeWidget* list)
+{
+    QStringList out;
+    out.reserve(list->topLevelItemCount());
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->data(0, kPathRole).toString();
+    return out;
+}
+
+} // namespace
+
+TProjectController::TProjectController(TPlatform& platform, QWidget* dialogParent, TSettingsFile& settings,
+                                       const TProjectPane& pane, TDocumentController& documents,
+                                       TEditorPages& pages, TOutputLog& log, qint32& wordGoal)
+    : QObject(dialogParent), m_platform(platform), m_parent(dialogParent), m_settings(settings), m_pane(pane),
+      m_docs(documents), m_pages(pages), m_log(log), m_wordGoal(wordGoal)
+{
+    // Rows stay in the order they were added.
+    m_pane.lvProject->setSortingEnabled(false);
+    m_pane.lvFolio->setSortingEnabled(false);
+    m_pane.lvFolio->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (QTreeWidget* list : {m_pane.lvProject, m_pane.lvFolio}) {
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setUniformRowHeights(true);
+    }
+    connect(m_pane.lvProject, &QTreeWidget::itemDoubleClicked, this, [this] { lvProjectDblClick(); });
+    connect(m_pane.lvFolio, &QTreeWidget::itemClicked, this, [this] { lvFolioClick(); });
+
+    m_docs.SaveProjectInstead = [this] {
+        if (!IsFolio())
+            return false;
+        actProjectSaveExecute();
+        return true;
+    };
+    // Another document in the plain editor: the chapter it held is no longer there.
+    const auto unbind = [this] {
+        if (m_pages.Shown() == TEditorPages::pgPlainText)
+            FCurrentChapter = -1;
+    };
+    connect(&m_docs, &TDocumentController::DocumentOpened, this, unbind);
+    connect(&m_docs, &TDocumentController::DocumentReset, this, unbind);
+}
+
+TProjectController::~TProjectController() = default;
+
+bool TProjectController::IsFolio() const
+{
+    return !FProjectFile.isEmpty() && IsFolioName(FProjectFile);
+}
+
+bool TProjectController::folioPage() const
+{
+    return m_pane.nbProjectType->currentIndex() == 1;
+}
+
+QString TProjectController::EntryPath(const QTreeWidgetItem* row)
+{
+    return row->data(0, kPathRole).toString();
+}
+
+QString TProjectController::ChapterId(const QTreeWidgetItem* row)
+{
+    return row->data(0, kPathRole).toString();
+}
+
+std::unique_ptr<TBigIniFile> TProjectController::openIni(const QString& fileName)
+{
+    try {
+        auto ini = std::make_unique<TBigIniFile>(fileName);
+        ini->OnFlushError = [](const QString&) {};   // flush() has reported it already
+        return ini;
+    } catch (const EIniIOError& e) {
+        ShowWarning(m_platform.Modal, kPenwell, e.Message, m_parent);
+        return nullptr;
+    }
+}
+
+bool TProjectController::flush(TBigIniFile& ini)
+{
+    try {
+        ini.UpdateFile();
+        return true;
+    } catch (const EIniIOError& e) {
+        ini.Changed = false;   // not again when the instance goes
+        ShowWarning(m_platform.Modal, kPenwell, e.Message, m_parent);
+        return false;
+    }
+}
+
+int TProjectController::paneWidth() const
+{
+    return m_pane.pnlProject->width();
+}
+
+void TProjectController::setPaneWidth(int width)
+{
+    const QList<int> sizes = m_pane.spltProject->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), width + 1);
+    m_pane.spltProject->setSizes({width, total - width});
+    m_pane.pnlProject->resize(std::max(width, m_pane.pnlProject->minimumWidth()), m_pane.pnlProject->height());
+}
+
+void TProjectController::showPane()
+{
+    m_pane.pnlProject->show();
+}
+
+void TProjectController::addRecentProject(const QString& fileName)
+{
+    m_settings.Use([&](TBigIniFile& ini) { AddRecent(ini, QString::fromLatin1(kRecentProjectsSection), fileName); });
+}
+
+QTreeWidgetItem* TProjectController::entryRow(const QString& path) const
+{
+    const QFileInfo info(path);
+    auto* row = new QTreeWidgetItem(QStringList{info.fileName(), DocumentKindName(ExtractExtension(path)),
+                                                AddTrailingBackslash(QDir::toNativeSeparators(info.path()))});
+    row->setData(0, kPathRole, path);
+    row->setIcon(0, QIcon::fromTheme(QStringLiteral("text-x-generic")));
+    return row;
+}
+
+QTreeWidgetItem* TProjectController::chapterRow(const QString& id, const QString& title) const
+{
+    auto* row = new QTreeWidgetItem(QStringList{title});
+    row->setData(0, kPathRole, id);
+    row->setIcon(0, QIcon::fromTheme(QStringLiteral("x-office-document")));
+    return row;
+}
+
+bool TProjectController::ProjectHasFile(const QString& path) const
+{
+    for (int i = 0; i < m_pane.lvProject->topLevelItemCount(); ++i)
+        if (SameEntryPath(EntryPath(m_pane.lvProject->topLevelItem(i)), path))
+            return true;
+    return false;
+}
+
+bool TProjectController::CheckProjectModified()
+{
+    if (FProjectModified && !FProjectFile.isEmpty() &&
+        AskYesNo(m_platform.Modal, QStringLiteral("Project has been modified, save first?"), m_parent) == mrYes)
+        actProjectSaveExecute();
+    return true;
+}
+
+// The plain editor is about to be emptied: a document shown there no longer has its text on
+// screen, so it must not keep its name (a later save would write the emptied editor over it).
+void TProjectController::clearPlainText()
+{
+    if (m_pages.Shown() == TEditorPages::pgPlainText)
+        m_docs.FFileName.clear();
+    m_pages.Editor(TEditorPages::pgPlainText).Clear();
+    FCurrentChapter = -1;
+}
+
+// Chapters are edited in an untitled plain document; the user has already been asked about
+// the document it replaces.
+void TProjectController::startChapterDocument()
+{
+    if (m_pages.Shown() == TEditorPages::pgPlainText && m_docs.FFileName.isEmpty())
+        return;
+    m_docs.FModified = false;
+    m_docs.actFileNewTextDocumentExecute();
+}
+
+// ---- Load and save -------------------------------------------------------------------------
+
+void TProjectController::LoadProject(const QString& fileName)
+{
+    if (!FProjectFile.isEmpty())
+        CheckProjectModified();
+    // The editor is emptied below: unsaved text is offered for saving first.
+    m_docs.AskSaveModified();
+    FProjectFile = fileName;
+    showPane();
+    m_pane.lvFolio->clear();
+    m_pane.pcProject->setCurrentIndex(0);
+    m_pane.nbProjectType->setCurrentIndex(0);
+    clearPlainText();
+    m_pane.lvProject->clear();
+    addRecentProject(fileName);
+
+    if (IsPlainProjectName(fileName)) {
+        const auto ini = openIni(fileName);
+        if (!ini)
+            return;
+        const TProjectData data = ReadProject(*ini);
+        if (data.PaneWidth)
+            setPaneWidth(*data.PaneWidth);
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(data.Entries.size());
+        for (const QString& path : data.Entries)
+            rows << entryRow(path);
+        m_pane.lvProject->addTopLevelItems(rows);
+        m_log.SetLines(data.Log);
+        if (!rows.isEmpty()) {
+            // The user was asked above; the open must not ask again.
+            m_docs.FModified = false;
+            m_pane.lvProject->clearSelection();
+            rows.first()->setSelected(true);
+            m_pane.lvProject->setCurrentItem(rows.first());
+            lvProjectDblClick();
+        }
+        FProjectFile = fileName;
+        FProjectModified = false;
+    } else if (IsFolioName(fileName)) {
+        LoadFolio(fileName);
+        FProjectModified = false;
+        FProjectFile = fileName;
+    }
+}
+
+bool TProjectController::SaveProject(const QString& fileName)
+{
+    m_pane.pcProject->setCurrentIndex(0);
+    showPane();
+    // A name of another kind would become the project without anything written to it.
+    if (!IsPlainProjectName(fileName) && !IsFolioName(fileName)) {
+        ShowWarning(m_platform.Modal, kPenwell,
+                    QStringLiteral("A project file must end in .Penwell or .folio; the project was not saved as\n\r") +
+                        fileName,
+                    m_parent);
+        return false;
+    }
+    if (IsFolioName(fileName)) {
+        if (!SaveFolio(fileName))
+            return false;
+    } else {
+        const auto ini = openIni(fileName);
+        if (!ini)
+            return false;
+        WriteProject(*ini, paneWidth(), RowData(m_pane.lvProject), m_log.Lines());
+        if (!flush(*ini))
+            return false;
+    }
+    FProjectFile = fileName;
+    FProjectModified = false;
+    addRecentProject(fileName);
+    return true;
+}
+
+void TProjectController::LoadFolio(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("That file doesn't exist!"), m_parent);
+        return;
+    }
+    m_pane.lvProject->clear();
+    m_pane.lvFolio->clear();
+    m_pane.nbProjectType->setCurrentIndex(1);
+    m_pane.pcProject->setCurrentIndex(0);
+    FCurrentChapter = -1;
+    startChapterDocument();
+    m_pages.Editor(TEditorPages::pgPlainText).Clear();
+    FProjectFile = fileName;
+
+    const auto ini = openIni(fileName);
+    if (!ini)
+        return;
+    const TFolioIndex index = ReadFolioIndex(*ini);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(index.Chapters.size());
+    for (const TChapterRow& c : index.Chapters)
+        rows << chapterRow(c.Id, c.Title);
+    m_pane.lvFolio->addTopLevelItems(rows);
+    m_docs.FModified = false;
+
+    int chosen = -1;
+    if (index.CurrentChapter == -1 && !rows.isEmpty())
+        chosen = 0;
+    else if (index.CurrentChapter >= 0 && index.CurrentChapter < rows.size())
+        chosen = index.CurrentChapter;
+    if (chosen >= 0) {
+        rows[chosen]->setSelected(true);
+        m_pane.lvFolio->setCurrentItem(rows[chosen]);
+        lvFolioClick();
+    }
+    m_pages.tbFolio->show();
+    FProjectFile = fileName;
+    FProjectModified = false;
+    m_docs.FModified = false;
+    m_platform.Tray.Notice(kPenwell, QStringLiteral("Folio File Loaded\n") + fileName);
+}
+
+bool TProjectController::SaveFolio(const QString& fileName)
+{
+    lvFolioClick();
+    // Under a new name the whole project goes along: every chapter, the properties and what
+    // other writers keep in the file.
+    if (fileName != FProjectFile && QFileInfo::exists(FProjectFile)) {
+        const auto old = openIni(FProjectFile);
+        if (!old)
+            return false;
+        QString error;
+        if (!WriteFileSafely(fileName, old->ToBytes(), &error)) {
+            ShowWarning(m_platform.Modal, kPenwell, error, m_parent);
+            return false;
+        }
+    }
+    const auto ini = openIni(fileName);
+    if (!ini)
+        return false;
+    WriteChapterList(*ini, RowData(m_pane.lvFolio));
+    WriteCurrentChapter(*ini, TopmostSelected(m_pane.lvFolio));
+    if (!flush(*ini))
+        return false;
+    FProjectFile = fileName;
+    FProjectModified = false;
+    m_pages.tbFolio->show();
+    if (m_pages.Shown() == TEditorPages::pgPlainText)
+        m_docs.FModified = false;
+    return true;
+}
+
+// ---- Chapters ------------------------------------------------------------------------------
+
+void TProjectController::lvFolioClick()
+{
+    QTreeWidget* list = m_pane.lvFolio;
+    const int selected = TopmostSelected(list);
+    if (selected < 0)
+        return;
+    QsciScintilla* memo = m_pages.memEdit;
+    TEditorPage& editor = m_pages.Editor(TEditorPages::pgPlainText);
+    const int xOffset = int(memo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET));
+    const int firstLine = memo->firstVisibleLine();
+    const auto restoreScroll = [&] {
+        memo->setFirstVisibleLine(firstLine);
+        memo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, xOffset);
+    };
+    const auto ini = openIni(FProjectFile);
+    if (!ini)
+        return;
+    const bool bound = FCurrentChapter >= 0 && FCurrentChapter < list->topLevelItemCount();
+    if (bound) {
+        QTreeWidgetItem* row = list->topLevelItem(FCurrentChapter);
+        WriteChapter(*ini, ChapterId(row), row->text(0), {editor.Text(), editor.SelStart(), m_wordGoal});
+        if (!flush(*ini)) {
+            // The text is not on disk: stay on its chapter rather than lose it.
+            list->clearSelection();
+            row->setSelected(true);
+            return;
+        }
+    }
+    if (bound && selected == FCurrentChapter) {
+        // The editor holds exactly what was written; it keeps its undo history.
+        restoreScroll();
+    } else {
+        startChapterDocument();
+        FCurrentChapter = selected;
+        const TChapterText chapter = ReadChapter(*ini, ChapterId(list->topLevelItem(selected)));
+        m_wordGoal = chapter.WordGoal;
+        LoadText(memo, chapter.Text.toUtf8(), true);
+        editor.SetSelStart(std::clamp(chapter.CurrentPos, 0, int(chapter.Text.size())));
+        restoreScroll();
+    }
+    editor.SetModified(false);
+    editor.Select(editor.SelStart(), 0);
+    if (m_pages.Shown() == TEditorPages::pgPlainText) {
+        m_docs.FModified = false;
+        m_pages.FocusEditor();
+    }
+}
+
+// The chapter list in the file follows every add and delete at once, so a chapter added is
+// found again after reopening and a deleted one does not come back.
+bool TProjectController::writeChapterList()
+{
+    const auto ini = openIni(FProjectFile);
+    if (!ini)
+        return false;
+    WriteChapterList(*ini, RowData(m_pane.lvFolio));
+    return flush(*ini);
+}
+
+void TProjectController::addChapter()
+{
+    lvFolioClick();
+    const int previous = FCurrentChapter;
+    FCurrentChapter = -1;
+    QTreeWidget* list = m_pane.lvFolio;
+    QString name = InputBox(m_platform.Modal, m_parent, kPenwell, QStringLiteral("Enter Chapter Name:"),
+                            QStringLiteral("Chapter ") + QString::number(list->topLevelItemCount()));
+    // A title is one line of the file.
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (name.isEmpty()) {
+        FCurrentChapter = previous;   // the editor still shows that chapter
+        return;
+    }
+    const QString id = NewGUIDString();
+    QTreeWidgetItem* row = chapterRow(id, name);
+    list->addTopLevelItem(row);
+    {
+        const auto ini = openIni(FProjectFile);
+        if (!ini)
+            return;
+        ini->WriteString(id, "Title", name);
+        WriteChapterList(*ini, RowData(list));
+        flush(*ini);
+    }
+    list->clearSelection();
+    row->setSelected(true);
+    list->setCurrentItem(row);
+    lvFolioClick();
+}
+
+void TProjectController::deleteChapters()
+{
+    if (FProjectFile.isEmpty())
+        return;
+    const auto ini = openIni(FProjectFile);
+    if (!ini)
+        return;
+    QTreeWidget* list = m_pane.lvFolio;
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!list->topLevelItem(i)->isSelected())
+            continue;
+        EraseChapter(*ini, ChapterId(list->topLevelItem(i)));
+        delete list->takeTopLevelItem(i);
+    }
+    WriteChapterList(*ini, RowData(list));
+    flush(*ini);
+    FCurrentChapter = -1;
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void TProjectController::actProjectNewExecute()
+{
+    m_docs.AskSaveModified();
+    CheckProjectModified();
+    m_pane.lvProject->clear();
+    m_pane.lvFolio->clear();
+    m_pane.pcProject->setTabIcon(0, QIcon::fromTheme(QStringLiteral("folder-documents")));
+    m_pane.nbProjectType->setCurrentIndex(0);
+    FProjectFile.clear();
+    FProjectModified = false;
+    FCurrentChapter = -1;
+    m_pane.pcProject->setCurrentIndex(0);
+    m_pane.pcSearchPane->setCurrentIndex(0);
+}
+
+void TProjectController::actProjectOpenExecute()
+{
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Open Existing Project...");
+    o.Filter = kProjectFilter;
+    const QString path = PromptOpenFile(m_platform.Modal, m_parent, o);
+    if (!path.isEmpty())
+        LoadProject(path);
+}
+
+void TProjectController::actProjectSaveExecute()
+{
+    if (FProjectFile.isEmpty())
+        actProjectSaveAsExecute();
+    else
+        SaveProject(FProjectFile);
+}
+
+void TProjectController::actProjectSaveAsExecute()
+{
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Save Project As...");
+    o.Filter = kProjectFilter;
+    o.DefaultExt = QStringLiteral("Penwell");
+    const QString path = PromptSaveFile(m_platform.Modal, m_parent, o);
+    if (!path.isEmpty())
+        SaveProject(path);
+}
+
+void TProjectController::actProjectAddExecute()
+{
+    if (folioPage()) {
+        addChapter();
+        return;
+    }
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Add existing file");
+    o.Filter = kAddFilter;
+    const QStringList files = PromptOpenFiles(m_platform.Modal, m_parent, o);
+    if (files.isEmpty())
+        return;
+    for (const QString& path : files)
+        if (!path.isEmpty() && !ProjectHasFile(path))
+            m_pane.lvProject->addTopLevelItem(entryRow(path));
+    FProjectModified = true;
+}
+
+void TProjectController::actProjectEditExecute()
+{
+    if (folioPage())
+        lvFolioClick();
+    else
+        lvProjectDblClick();
+}
+
+void TProjectController::actProjectDeleteExecute()
+{
+    if (AskYesNo(m_platform.Modal, QStringLiteral("Are you sure, there is no undo?"), m_parent) == mrNo)
+        return;
+    if (folioPage()) {
+        deleteChapters();
+        return;
+    }
+    QTreeWidget* list = m_pane.lvProject;
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
+        if (list->topLevelItem(i)->isSelected())
+            delete list->takeTopLevelItem(i);
+    FProjectModified = true;
+}
+
+void TProjectController::actProjectPropertiesExecute()
+{
+    if (FProjectFile.isEmpty())
+        return;
+    if (IsFolioName(FProjectFile)) {
+        actProjectFolioPropertiesExecute();
+        return;
+    }
+    if (!IsPlainProjectName(FProjectFile))
+        return;
+    const auto ini = openIni(FProjectFile);
+    if (!ini)
+        return;
+    const auto result = EditProjectProperties(
+        m_platform.Modal, QStringLiteral("File Properties :: ") + QFileInfo(FProjectFile).fileName(),
+        ReadProjectProperties(*ini, FProjectFile, GetCurrentUserName()), m_parent);
+    if (!result)
+        return;
+    WriteProjectProperties(*ini, *result);
+    flush(*ini);
+}
+
+void TProjectController::actProjectNewFolioExecute()
+{
+    m_docs.AskSaveModified();
+    CheckProjectModified();
+    FCurrentChapter = -1;
+    m_pane.lvProject->clear();
+    m_pane.lvFolio->clear();
+    m_pane.pcProject->setTabIcon(0, QIcon::fromTheme(QStringLiteral("x-office-address-book")));
+    m_pane.nbProjectType->setCurrentIndex(1);
+    m_pane.pcSearchPane->setCurrentIndex(0);
+    FProjectFile.clear();
+    FProjectModified = false;
+    m_pane.pcProject->setCurrentIndex(0);
+
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Create new Folio Document...");
+    o.Filter = QStringLiteral("orrFolio Document|*.folio");
+    o.DefaultExt = QStringLiteral("folio");
+    const QString path = PromptSaveFile(m_platform.Modal, m_parent, o);
+    if (path.isEmpty())
+        return;
+    FProjectFile = path;
+    {
+        const auto ini = openIni(path);
+        if (!ini)
+            return;
+        TNewFolio folio;
+        folio.Guid = NewGUIDString();
+        folio.Title = QFileInfo(path).completeBaseName();
+        folio.User = GetCurrentUserName();
+        folio.Computer = GetComputerNameText();
+        folio.FirstChapterId = NewGUIDString();
+        folio.Today = QDate::currentDate();
+        WriteNewFolio(*ini, folio);
+        if (!flush(*ini))
+            return;
+    }
+    LoadFolio(FProjectFile);
+    actProjectPropertiesExecute();
+}
+
+void TProjectController::actProjectFolioPropertiesExecute()
+{
+    if (FProjectFile.isEmpty())
+        return;
+    const auto ini = openIni(FProjectFile);
+    if (!ini)
+        return;
+    const QString documentTitle = QFileInfo(m_docs.FFileName).completeBaseName();
+    const auto result = EditFolioProperties(
+        m_platform.Modal, m_platform.Url, QFileInfo(FProjectFile).fileName() + QStringLiteral(" :: Document Properties"),
+        ReadFolioProperties(*ini, documentTitle, GetCurrentUserName(), NewGUIDString()), m_parent);
+    if (!result)
+        return;
+    WriteFolioProperties(*ini, *result);
+    flush(*ini);
+}
+
+void TProjectController::lvProjectDblClick()
+{
+    const int row = TopmostSelected(m_pane.lvProject);
+    if (row < 0)
+        return;
+    m_docs.AskSaveModified();
+    m_docs.OpenDocument(EntryPath(m_pane.lvProject->topLevelItem(row)));
+}
+
+} // namespace penwell
