@@ -2,7 +2,13 @@
 
 #include <QChar>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace penwell {
@@ -74,18 +80,10 @@ TTextFinder::TTextFinder(const QString& text, bool matchCase)
     if (m_matchCase || m_utf8.isEmpty())
         return;
     if (m_ascii) {
-        // Horspool's skip table, each letter in both cases.
         const qsizetype m = m_utf8.size();
         m_foldedAscii.resize(m);
         for (qsizetype i = 0; i < m; ++i)
             m_foldedAscii[i] = char(AsciiFold(uchar(m_utf8[i])));
-        m_skip.fill(m);
-        for (qsizetype i = 0; i + 1 < m; ++i) {
-            const uchar b = uchar(m_foldedAscii[i]);
-            m_skip[b] = m - 1 - i;
-            if (b >= 'a' && b <= 'z')
-                m_skip[size_t(b & ~0x20)] = m - 1 - i;
-        }
         return;
     }
     const auto* p = reinterpret_cast<const uchar*>(m_utf8.constData());
@@ -118,20 +116,38 @@ TMatch TTextFinder::findExact(QByteArrayView text, qsizetype from) const
 TMatch TTextFinder::findAsciiNoCase(QByteArrayView text, qsizetype from) const
 {
     const qsizetype m = m_foldedAscii.size();
+    const qsizetype n = text.size();
     const auto* h = reinterpret_cast<const uchar*>(text.data());
     const auto* needle = reinterpret_cast<const uchar*>(m_foldedAscii.constData());
-    const uchar last = needle[m - 1];
-    for (qsizetype i = from, stop = text.size() - m; i <= stop;) {
-        const uchar c = h[i + m - 1];
-        if (kAsciiFold[c] == last) {
-            qsizetype j = 0;
-            while (j < m - 1 && kAsciiFold[h[i + j]] == needle[j])
-                ++j;
-            if (j == m - 1)
-                return {i, m};
+    const auto matchesAt = [&](qsizetype i) {
+        for (qsizetype j = 0; j < m; ++j)
+            if (kAsciiFold[h[i + j]] != needle[j])
+                return false;
+        return true;
+    };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Sixteen places at a time: the first and last bytes of the needle, a letter's case bit
+    // set on both sides, pick the candidates; each is then compared whole.
+    const auto caseBit = [](uchar c) { return char(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i first = _mm_set1_epi8(char(needle[0]));
+    const __m128i last = _mm_set1_epi8(char(needle[m - 1]));
+    const __m128i firstBit = _mm_set1_epi8(caseBit(needle[0]));
+    const __m128i lastBit = _mm_set1_epi8(caseBit(needle[m - 1]));
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), firstBit);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), lastBit);
+        unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        for (; bits; bits &= bits - 1) {
+            const qsizetype at = i + std::countr_zero(bits);
+            if (matchesAt(at))
+                return {at, m};
         }
-        i += m_skip[c];
     }
+#endif
+    for (; i + m <= n; ++i)
+        if (matchesAt(i))
+            return {i, m};
     return {};
 }
 

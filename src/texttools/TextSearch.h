@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <array>
 #include <vector>
 
 namespace penwell {
@@ -40,7 +39,6 @@ private:
     bool m_matchCase;
     bool m_ascii;
     QByteArray m_foldedAscii;
-    std::array<qsizetype, 256> m_skip{};
     std::vector<char32_t> m_folded;
 };
 
