@@ -147,14 +147,14 @@ bool TSectionedDocument::LoadSectioned(const QString& path)
 
 bool TSectionedDocument::SaveSectioned(const QString& path)
 {
-    // The document's own file is the base, also under a new name (Save As); an untitled
-    // document starts from nothing, or from the file it is saved over.
+    // The document's own file is the base, also under a new name (Save As). An untitled
+    // document starts from nothing: a file it is saved over is replaced, as the save dialog
+    // said, rather than merged with sections the list would no longer show.
     TBigIniFile ini{QString()};
     const QString& current = m_doc.FFileName;
     const bool fromCurrent = !current.isEmpty() && DocumentKindOf(current) == TDocumentKind::dkSectioned &&
                              QFileInfo::exists(current);
-    const QString base = fromCurrent ? current : path;
-    if (QFileInfo::exists(base) && !readWork(base, ini))
+    if (fromCurrent && !readWork(current, ini))
         return false;
     TEditorPages& pages = m_doc.Pages();
     const QByteArray text = pages.Editor(TEditorPages::pgCTDEditor).Utf8Text();

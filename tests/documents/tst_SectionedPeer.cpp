@@ -405,7 +405,7 @@ void tst_SectionedPeer::undecompressableFilesAreNeverWritten_data()
 }
 
 // A .ctd that does not inflate is refused on open; and when the document's own file turns
-// bad, or a new document is saved onto a bad file, nothing writes over it.
+// bad, nothing writes over it.
 void tst_SectionedPeer::undecompressableFilesAreNeverWritten()
 {
     QFETCH(QByteArray, bytes);
@@ -440,15 +440,17 @@ void tst_SectionedPeer::undecompressableFilesAreNeverWritten()
     w().tmrAutoSaveTimer();
     QCOMPARE(testfiles::read(mine), bytes);
 
-    // A new document saved onto the bad file is refused too.
+    // A new document saved onto a file replaces it, as the save dialog said: nothing of the
+    // old file, readable or not, stays hidden in the new one.
     doc().FModified = false;
     run("actFileNewCTDDocument");
     modal().Then(TScriptedModal::PickFile(bad));
-    m_fx->ExpectWarning("Unable to open - " + bad);
+    modal().Then(TScriptedModal::Type("New"));
     run("actCTDAddSection");
-    QVERIFY(doc().FFileName.isEmpty());
-    QCOMPARE(sections()->count(), 0);
-    QCOMPARE(testfiles::read(bad), bytes);
+    QCOMPARE(doc().FFileName, bad);
+    QCOMPARE(rows(sections()), QStringList{"New"});
+    QVERIFY(DecompressBytes(testfiles::read(bad)).has_value());
+    QCOMPARE(peerRead(bad)["sections"].toArray().size(), 1);
 }
 
 void tst_SectionedPeer::damagedListsOpen_data()
