@@ -423,9 +423,11 @@ void TfrmMain::buildProjectPane()
     nbProjectType->setObjectName(QStringLiteral("nbProjectType"));
     auto* pgProject = new QWidget;
     pgProject->setObjectName(QStringLiteral("pgProject"));
-    lvProject = reportList(pgProject, "lvProject", {"Filename", "Type", "Path"}, {150, 100, 250});
-    lvProject->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvProject->setSortingEnabled(true);
+    // Its rows come from the project controller's model.
+    lvProject = new QTreeView(pgProject);
+    lvProject->setObjectName(QStringLiteral("lvProject"));
+    lvProject->setRootIsDecorated(false);
+    lvProject->setSelectionBehavior(QAbstractItemView::SelectRows);
     (new QVBoxLayout(pgProject))->addWidget(lvProject);
     auto* pgFolio = new QWidget;
     pgFolio->setObjectName(QStringLiteral("pgFolio"));

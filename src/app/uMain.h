@@ -136,7 +136,7 @@ public:
     QWidget* tsSnips;
     QWidget* tsBrowser;
     QStackedWidget* nbProjectType;
-    QTreeWidget* lvProject;
+    QTreeView* lvProject;
     QTreeWidget* lvFolio;
     QLineEdit* txtSimpleSearch;
     QComboBox* cboSearchOptions;

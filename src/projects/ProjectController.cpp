@@ -6,6 +6,7 @@
 #include "EditorPages.h"
 #include "FolioFile.h"
 #include "OutputLog.h"
+#include "ProjectEntries.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "Sectioned.h"
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
@@ -47,6 +49,15 @@ constexpr int kPathRole = Qt::UserRole;
 bool IsPlainProjectName(const QString& f) { return ExtractExtension(f) == QLatin1String(".penwell"); }
 bool IsFolioName(const QString& f) { return ExtractExtension(f) == QLatin1String(".folio"); }
 
+int TopmostSelected(const QTreeView* view)
+{
+    int top = -1;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        if (top < 0 || index.row() < top)
+            top = index.row();
+    return top;
+}
+
 int TopmostSelected(const QTreeWidget* list)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -55,7 +66,7 @@ int TopmostSelected(const QTreeWidget* list)
     return -1;
 }
 
-QStringList RowData(const QTreeWidget* list)
+QStringList ChapterIds(const QTreeWidget* list)
 {
     QStringList out;
     out.reserve(list->topLevelItemCount());
@@ -70,17 +81,22 @@ TProjectController::TProjectController(TPlatform& platform, QWidget* dialogParen
                                        const TProjectPane& pane, TDocumentController& documents,
                                        TEditorPages& pages, TOutputLog& log, qint32& wordGoal)
     : QObject(dialogParent), m_platform(platform), m_parent(dialogParent), m_settings(settings), m_pane(pane),
-      m_docs(documents), m_pages(pages), m_log(log), m_wordGoal(wordGoal)
+      m_docs(documents), m_pages(pages), m_log(log), m_wordGoal(wordGoal),
+      m_entries(new TProjectEntries(this))
 {
+    m_pane.lvProject->setModel(m_entries);
+    for (int c = 0; c < 3; ++c)
+        m_pane.lvProject->setColumnWidth(c, std::array{150, 100, 250}[c]);
     // Rows stay in the order they were added.
     m_pane.lvProject->setSortingEnabled(false);
     m_pane.lvFolio->setSortingEnabled(false);
     m_pane.lvFolio->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (QTreeWidget* list : {m_pane.lvProject, m_pane.lvFolio}) {
+    for (QTreeView* list : {m_pane.lvProject, static_cast<QTreeView*>(m_pane.lvFolio)}) {
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setUniformRowHeights(true);
     }
-    connect(m_pane.lvProject, &QTreeWidget::itemDoubleClicked, this, [this] { lvProjectDblClick(); });
+    connect(m_pane.lvProject, &QTreeView::doubleClicked, this, [this] { lvProjectDblClick(); });
     connect(m_pane.lvFolio, &QTreeWidget::itemClicked, this, [this] { lvFolioClick(); });
 
     m_docs.SaveProjectInstead = [this] {
@@ -108,11 +124,6 @@ bool TProjectController::IsFolio() const
 bool TProjectController::folioPage() const
 {
     return m_pane.nbProjectType->currentIndex() == 1;
-}
-
-QString TProjectController::EntryPath(const QTreeWidgetItem* row)
-{
-    return row->data(0, kPathRole).toString();
 }
 
 QString TProjectController::ChapterId(const QTreeWidgetItem* row)
@@ -167,16 +178,6 @@ void TProjectController::addRecentProject(const QString& fileName)
     m_settings.Use([&](TBigIniFile& ini) { AddRecent(ini, QString::fromLatin1(kRecentProjectsSection), fileName); });
 }
 
-QTreeWidgetItem* TProjectController::entryRow(const QString& path) const
-{
-    const QFileInfo info(path);
-    auto* row = new QTreeWidgetItem(QStringList{info.fileName(), DocumentKindName(ExtractExtension(path)),
-                                                AddTrailingBackslash(QDir::toNativeSeparators(info.path()))});
-    row->setData(0, kPathRole, path);
-    row->setIcon(0, QIcon::fromTheme(QStringLiteral("text-x-generic")));
-    return row;
-}
-
 QTreeWidgetItem* TProjectController::chapterRow(const QString& id, const QString& title) const
 {
     auto* row = new QTreeWidgetItem(QStringList{title});
@@ -187,10 +188,7 @@ QTreeWidgetItem* TProjectController::chapterRow(const QString& id, const QString
 
 bool TProjectController::ProjectHasFile(const QString& path) const
 {
-    for (int i = 0; i < m_pane.lvProject->topLevelItemCount(); ++i)
-        if (SameEntryPath(EntryPath(m_pane.lvProject->topLevelItem(i)), path))
-            return true;
-    return false;
+    return m_entries->Contains(path);
 }
 
 bool TProjectController::CheckProjectModified()
@@ -211,12 +209,14 @@ void TProjectController::clearPlainText()
     FCurrentChapter = -1;
 }
 
-// Chapters are edited in an untitled plain document; the user has already been asked about
-// the document it replaces.
-void TProjectController::startChapterDocument()
+// Chapters are edited in an untitled plain document; another document shown is replaced by
+// it, after the question about its unsaved changes unless the caller has asked already.
+void TProjectController::startChapterDocument(bool ask)
 {
     if (m_pages.Shown() == TEditorPages::pgPlainText && m_docs.FFileName.isEmpty())
         return;
+    if (ask)
+        m_docs.AskSaveModified();
     m_docs.FModified = false;
     m_docs.actFileNewTextDocumentExecute();
 }
@@ -235,7 +235,7 @@ void TProjectController::LoadProject(const QString& fileName)
     m_pane.pcProject->setCurrentIndex(0);
     m_pane.nbProjectType->setCurrentIndex(0);
     clearPlainText();
-    m_pane.lvProject->clear();
+    m_entries->SetPaths({});
     addRecentProject(fileName);
 
     if (IsPlainProjectName(fileName)) {
@@ -245,18 +245,14 @@ void TProjectController::LoadProject(const QString& fileName)
         const TProjectData data = ReadProject(*ini);
         if (data.PaneWidth)
             setPaneWidth(*data.PaneWidth);
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(data.Entries.size());
-        for (const QString& path : data.Entries)
-            rows << entryRow(path);
-        m_pane.lvProject->addTopLevelItems(rows);
+        m_entries->SetPaths(data.Entries);
         m_log.SetLines(data.Log);
-        if (!rows.isEmpty()) {
+        if (!data.Entries.isEmpty()) {
             // The user was asked above; the open must not ask again.
             m_docs.FModified = false;
-            m_pane.lvProject->clearSelection();
-            rows.first()->setSelected(true);
-            m_pane.lvProject->setCurrentItem(rows.first());
+            const QModelIndex first = m_entries->index(0, 0);
+            m_pane.lvProject->selectionModel()->setCurrentIndex(
+                first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             lvProjectDblClick();
         }
         FProjectFile = fileName;
@@ -287,7 +283,7 @@ bool TProjectController::SaveProject(const QString& fileName)
         const auto ini = openIni(fileName);
         if (!ini)
             return false;
-        WriteProject(*ini, paneWidth(), RowData(m_pane.lvProject), m_log.Lines());
+        WriteProject(*ini, paneWidth(), m_entries->Paths(), m_log.Lines());
         if (!flush(*ini))
             return false;
     }
@@ -303,12 +299,12 @@ void TProjectController::LoadFolio(const QString& fileName)
         ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("That file doesn't exist!"), m_parent);
         return;
     }
-    m_pane.lvProject->clear();
+    m_entries->SetPaths({});
     m_pane.lvFolio->clear();
     m_pane.nbProjectType->setCurrentIndex(1);
     m_pane.pcProject->setCurrentIndex(0);
     FCurrentChapter = -1;
-    startChapterDocument();
+    startChapterDocument(false);
     m_pages.Editor(TEditorPages::pgPlainText).Clear();
     FProjectFile = fileName;
 
@@ -345,7 +341,7 @@ bool TProjectController::SaveFolio(const QString& fileName)
     lvFolioClick();
     // Under a new name the whole project goes along: every chapter, the properties and what
     // other writers keep in the file.
-    if (fileName != FProjectFile && QFileInfo::exists(FProjectFile)) {
+    if (IsFolio() && fileName != FProjectFile && QFileInfo::exists(FProjectFile)) {
         const auto old = openIni(FProjectFile);
         if (!old)
             return false;
@@ -358,7 +354,7 @@ bool TProjectController::SaveFolio(const QString& fileName)
     const auto ini = openIni(fileName);
     if (!ini)
         return false;
-    WriteChapterList(*ini, RowData(m_pane.lvFolio));
+    WriteChapterList(*ini, ChapterIds(m_pane.lvFolio));
     WriteCurrentChapter(*ini, TopmostSelected(m_pane.lvFolio));
     if (!flush(*ini))
         return false;
@@ -404,7 +400,7 @@ void TProjectController::lvFolioClick()
         // The editor holds exactly what was written; it keeps its undo history.
         restoreScroll();
     } else {
-        startChapterDocument();
+        startChapterDocument(true);
         FCurrentChapter = selected;
         const TChapterText chapter = ReadChapter(*ini, ChapterId(list->topLevelItem(selected)));
         m_wordGoal = chapter.WordGoal;
@@ -427,7 +423,7 @@ bool TProjectController::writeChapterList()
     const auto ini = openIni(FProjectFile);
     if (!ini)
         return false;
-    WriteChapterList(*ini, RowData(m_pane.lvFolio));
+    WriteChapterList(*ini, ChapterIds(m_pane.lvFolio));
     return flush(*ini);
 }
 
@@ -453,7 +449,7 @@ void TProjectController::addChapter()
         if (!ini)
             return;
         ini->WriteString(id, "Title", name);
-        WriteChapterList(*ini, RowData(list));
+        WriteChapterList(*ini, ChapterIds(list));
         flush(*ini);
     }
     list->clearSelection();
@@ -476,7 +472,7 @@ void TProjectController::deleteChapters()
         EraseChapter(*ini, ChapterId(list->topLevelItem(i)));
         delete list->takeTopLevelItem(i);
     }
-    WriteChapterList(*ini, RowData(list));
+    WriteChapterList(*ini, ChapterIds(list));
     flush(*ini);
     FCurrentChapter = -1;
 }
@@ -487,7 +483,7 @@ void TProjectController::actProjectNewExecute()
 {
     m_docs.AskSaveModified();
     CheckProjectModified();
-    m_pane.lvProject->clear();
+    m_entries->SetPaths({});
     m_pane.lvFolio->clear();
     m_pane.pcProject->setTabIcon(0, QIcon::fromTheme(QStringLiteral("folder-documents")));
     m_pane.nbProjectType->setCurrentIndex(0);
@@ -541,7 +537,7 @@ void TProjectController::actProjectAddExecute()
         return;
     for (const QString& path : files)
         if (!path.isEmpty() && !ProjectHasFile(path))
-            m_pane.lvProject->addTopLevelItem(entryRow(path));
+            m_entries->Append(path);
     FProjectModified = true;
 }
 
@@ -561,10 +557,10 @@ void TProjectController::actProjectDeleteExecute()
         deleteChapters();
         return;
     }
-    QTreeWidget* list = m_pane.lvProject;
-    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
-        if (list->topLevelItem(i)->isSelected())
-            delete list->takeTopLevelItem(i);
+    QList<int> rows;
+    for (const QModelIndex& index : m_pane.lvProject->selectionModel()->selectedRows())
+        rows << index.row();
+    m_entries->RemoveRows(rows);
     FProjectModified = true;
 }
 
@@ -595,7 +591,7 @@ void TProjectController::actProjectNewFolioExecute()
     m_docs.AskSaveModified();
     CheckProjectModified();
     FCurrentChapter = -1;
-    m_pane.lvProject->clear();
+    m_entries->SetPaths({});
     m_pane.lvFolio->clear();
     m_pane.pcProject->setTabIcon(0, QIcon::fromTheme(QStringLiteral("x-office-address-book")));
     m_pane.nbProjectType->setCurrentIndex(1);
@@ -612,6 +608,8 @@ void TProjectController::actProjectNewFolioExecute()
     if (path.isEmpty())
         return;
     FProjectFile = path;
+    // The chapters are where the user works next.
+    showPane();
     {
         const auto ini = openIni(path);
         if (!ini)
@@ -654,7 +652,7 @@ void TProjectController::lvProjectDblClick()
     if (row < 0)
         return;
     m_docs.AskSaveModified();
-    m_docs.OpenDocument(EntryPath(m_pane.lvProject->topLevelItem(row)));
+    m_docs.OpenDocument(m_entries->Path(row));
 }
 
 } // namespace penwell

@@ -12,6 +12,7 @@
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -22,6 +23,7 @@ class TBigIniFile;
 class TDocumentController;
 class TEditorPages;
 class TOutputLog;
+class TProjectEntries;
 class TSettingsFile;
 struct TPlatform;
 
@@ -31,7 +33,7 @@ struct TProjectPane {
     QTabWidget* pcProject;
     QWidget* tsProject;
     QStackedWidget* nbProjectType;
-    QTreeWidget* lvProject;
+    QTreeView* lvProject;
     QTreeWidget* lvFolio;
     QTabWidget* pcSearchPane;
 };
@@ -73,18 +75,16 @@ public:
     void lvProjectDblClick();
     void lvFolioClick();
 
-    // The entry rows: caption, kind, folder; the full path rides on the row.
-    static QString EntryPath(const QTreeWidgetItem* row);
+    TProjectEntries& Entries() const { return *m_entries; }
     static QString ChapterId(const QTreeWidgetItem* row);
 
 private:
     bool folioPage() const;
     void showPane();
-    QTreeWidgetItem* entryRow(const QString& path) const;
     QTreeWidgetItem* chapterRow(const QString& id, const QString& title) const;
     void addRecentProject(const QString& fileName);
     void clearPlainText();
-    void startChapterDocument();
+    void startChapterDocument(bool ask);
     void addChapter();
     void deleteChapters();
     bool writeChapterList();
@@ -103,6 +103,7 @@ private:
     TEditorPages& m_pages;
     TOutputLog& m_log;
     qint32& m_wordGoal;
+    TProjectEntries* m_entries;
 };
 
 } // namespace penwell

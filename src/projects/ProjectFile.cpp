@@ -3,7 +3,9 @@
 #include "uBigIni.h"
 
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+
+#include <vector>
 
 namespace penwell {
 
@@ -14,20 +16,29 @@ constexpr const char* kLog = "Log";
 constexpr const char* kProperties = "Properties";
 } // namespace
 
-bool SameEntryPath(const QString& a, const QString& b)
-{
-    return a == b;
-}
-
 QStringList DistinctEntries(const QStringList& paths)
 {
+    // One flat table of positions instead of a set of copies: a big project is read with a
+    // single allocation here.
+    size_t size = 16;
+    while (size < size_t(paths.size()) * 2)
+        size *= 2;
+    std::vector<qsizetype> table(size, -1);
     QStringList out;
-    QSet<QString> seen;
     out.reserve(paths.size());
     for (const QString& p : paths) {
-        if (p.isEmpty() || seen.contains(p))
+        if (p.isEmpty())
             continue;
-        seen.insert(p);
+        size_t slot = qHash(p) & (size - 1);
+        bool seen = false;
+        for (; table[slot] >= 0; slot = (slot + 1) & (size - 1))
+            if (out[table[slot]] == p) {
+                seen = true;
+                break;
+            }
+        if (seen)
+            continue;
+        table[slot] = out.size();
         out << p;
     }
     return out;

@@ -21,10 +21,8 @@ struct TProjectData {
 TProjectData ReadProject(const TBigIniFile& ini);
 void WriteProject(TBigIniFile& ini, int paneWidth, const QStringList& entries, const QStringList& log);
 
-// Entry paths name files on a file system whose names keep their case, so two paths are one
-// entry only when they are equal exactly.
-bool SameEntryPath(const QString& a, const QString& b);
-// The list without later duplicates and without empty items, order kept.
+// The list without later duplicates and without empty items, order kept. Paths are compared
+// exactly: file names keep their case here, so /a.txt and /A.txt are two entries.
 QStringList DistinctEntries(const QStringList& paths);
 
 struct TProjectProperties {

@@ -1,5 +1,6 @@
 #include "uDLGFolioProperties.h"
 
+#include "DataDialog.h"
 #include "DialogParts.h"
 #include "uDLGWrenTXTProperties.h"
 #include "uDesktop.h"
@@ -225,11 +226,7 @@ std::optional<TFolioProperties> EditFolioProperties(TModalRunner& modal, TUrlSer
                                                     const TFolioProperties& shown, QWidget* parent)
 {
     TfrmDLGFolioProperties dialog(modal, url, parent);
-    dialog.setWindowTitle(caption);
-    dialog.Load(shown);
-    if (modal.Exec(dialog) != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Result();
+    return RunDataDialog(modal, dialog, caption, shown);
 }
 
 } // namespace penwell

@@ -1,5 +1,6 @@
 #include "uDLGProjectProperties.h"
 
+#include "DataDialog.h"
 #include "DialogParts.h"
 #include "uModal.h"
 
@@ -53,11 +54,7 @@ std::optional<TProjectProperties> EditProjectProperties(TModalRunner& modal, con
                                                         const TProjectProperties& shown, QWidget* parent)
 {
     TfrmDLGProjectProperties dialog(parent);
-    dialog.setWindowTitle(caption);
-    dialog.Load(shown);
-    if (modal.Exec(dialog) != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Result();
+    return RunDataDialog(modal, dialog, caption, shown);
 }
 
 } // namespace penwell

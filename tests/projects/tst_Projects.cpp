@@ -5,6 +5,7 @@
 #include "DocumentController.h"
 #include "OutputLog.h"
 #include "ProjectController.h"
+#include "ProjectEntries.h"
 #include "uBigIni.h"
 #include "uDLGFolioProperties.h"
 #include "uDLGProjectProperties.h"
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -90,6 +93,7 @@ private slots:
     void folioChaptersSurviveReopen();
     void chapterAddWithEmptyNameKeepsTheBinding();
     void folioSaveAsCopiesEverything();
+    void documentOpenedBesideChapters();
     void damagedFolioFilesAreNotWritten();
     void commandLineAndBigProject();
 };
@@ -123,12 +127,13 @@ void tst_Projects::plainProjectRoundTrip()
         run("actProjectAdd");
     }
     // Two names that differ in case are two files here; the repeat adds nothing.
-    QCOMPARE(w().lvProject->topLevelItemCount(), 2);
+    QCOMPARE(pj().Entries().rowCount(), 2);
     QVERIFY(pj().FProjectModified);
-    QTreeWidgetItem* first = w().lvProject->topLevelItem(0);
-    QCOMPARE(first->text(0), QString("a.txt"));
-    QVERIFY(first->text(2).endsWith('/'));
-    QCOMPARE(TProjectController::EntryPath(first), a);
+    const TProjectEntries& rows = pj().Entries();
+    QCOMPARE(rows.index(0, 0).data().toString(), QString("a.txt"));
+    QCOMPARE(rows.index(0, 1).data().toString(), QString("Plain Text"));
+    QCOMPARE(rows.index(0, 2).data().toString(), m_fx->Home.path() + '/');
+    QCOMPARE(rows.Path(0), a);
     w().tmrUpdateTimer();
     QCOMPARE(w().stProject->text(), QString("p.Penwell - *"));
 
@@ -142,14 +147,14 @@ void tst_Projects::plainProjectRoundTrip()
     // Reopened from the recent list: the entries, the log, and the first entry opened.
     run("actProjectNew");
     w().OutputLog().SetLines({});
-    QCOMPARE(w().lvProject->topLevelItemCount(), 0);
+    QCOMPARE(pj().Entries().rowCount(), 0);
     w().popProjMRUPopup();
     QMenu* recent = w().Popup("popProjMRU");
     QVERIFY(!recent->actions().isEmpty());
     QCOMPARE(recent->actions().first()->text(), project);
     recent->actions().first()->trigger();
     QCOMPARE(pj().FProjectFile, project);
-    QCOMPARE(w().lvProject->topLevelItemCount(), 2);
+    QCOMPARE(pj().Entries().rowCount(), 2);
     QCOMPARE(w().OutputLog().Lines().mid(1), log);   // the open adds its own line on top
     QCOMPARE(doc().FFileName, a);
     QCOMPARE(memo().Text(), QString("alpha\n"));
@@ -195,15 +200,16 @@ void tst_Projects::deleteAndProperties()
     const QByteArray bytes = "[Project]\r\nCount=2\r\n1=" + a.toUtf8() + "\r\n2=" + b.toUtf8() + "\r\n";
     const QString project = file("d.penwell", bytes);
     pj().LoadProject(project);
-    w().lvProject->topLevelItem(1)->setSelected(true);
+    w().lvProject->selectionModel()->select(pj().Entries().index(1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_fx->ExpectQuestion("Are you sure, there is no undo?", mrNo);
     run("actProjectDelete");
-    QCOMPARE(w().lvProject->topLevelItemCount(), 2);
+    QCOMPARE(pj().Entries().rowCount(), 2);
     QVERIFY(!pj().FProjectModified);
     // Closing the question counts as consent.
     m_fx->ExpectQuestion("Are you sure, there is no undo?", mrCancel);
     run("actProjectDelete");
-    QCOMPARE(w().lvProject->topLevelItemCount(), 0);
+    QCOMPARE(pj().Entries().rowCount(), 0);
     QVERIFY(pj().FProjectModified);
 
     modal().ExpectFill<TfrmDLGProjectProperties>([](TfrmDLGProjectProperties& d) {
@@ -319,6 +325,28 @@ void tst_Projects::folioSaveAsCopiesEverything()
     QCOMPARE(ini.ReadInteger("Project", "CurrentChapter", -1), 1);
 }
 
+// A document opened while a Folio project is open unbinds the chapter: its text is never
+// written into the chapter, and a chapter shown later never goes into the document's file.
+void tst_Projects::documentOpenedBesideChapters()
+{
+    const QString notes = file("notes.txt", "notes");
+    const QString path = home("c.folio");
+    newFolio(path);
+    type("chapter text");
+    clickChapter(0);   // written back
+    QVERIFY(doc().OpenDocument(notes));
+    QCOMPARE(pj().FCurrentChapter, -1);
+    type("notes, edited");
+    m_fx->ExpectQuestion("File has been modified, save first?", mrYes);
+    clickChapter(0);
+    QCOMPARE(testfiles::read(notes), QByteArray("notes, edited"));
+    QCOMPARE(memo().Text(), QString("chapter text"));
+    QVERIFY(doc().FFileName.isEmpty());
+    type("chapter text, edited");
+    w().tmrAutoSaveTimer();
+    QCOMPARE(testfiles::read(notes), QByteArray("notes, edited"));
+}
+
 void tst_Projects::damagedFolioFilesAreNotWritten()
 {
     m_fx->ExpectWarning("That file doesn't exist!");
@@ -354,7 +382,7 @@ void tst_Projects::commandLineAndBigProject()
     m_fx = std::make_unique<TWindowFixture>();
     m_fx->Start({project});
     QCOMPARE(pj().FProjectFile, project);
-    QCOMPARE(w().lvProject->topLevelItemCount(), 10000);
+    QCOMPARE(pj().Entries().rowCount(), 10000);
     QCOMPARE(memo().Text(), QString("first"));
     QVERIFY(!w().pnlProject->isHidden());
     QCOMPARE(testfiles::read(project), bytes);
