@@ -58,14 +58,17 @@ QString prose(int lines, int lineBytes, quint32 seed)
 
 TEditorPage& page(TEditorPages::Page p) { return g_win->Pages().Editor(p); }
 
-// The page shows `text`, all of it selected, with no undo history.
-void reset(TEditorPages::Page p, const QString& text)
+// The page shows `text` with no undo history, all of it selected or the caret at the top.
+void reset(TEditorPages::Page p, const QString& text, bool selectAll = true)
 {
     g_win->Pages().Show(p);
     TEditorPage& e = page(p);
     e.SetText(text);
     static_cast<QsciScintilla*>(e.Widget())->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-    e.SelectAll();
+    if (selectAll)
+        e.SelectAll();
+    else
+        e.SetSelStart(0);
 }
 
 const QString& tenMB()
@@ -80,12 +83,18 @@ const QString& tenMBShifted()
     return text;
 }
 
-void runSelected(benchmark::State& state, const QString& text, const char* action)
+// The transforms run on the source page, which does not wrap, so that the figures show the
+// commands' own cost; the wrapped memo is measured apart, where placing the caret after a
+// 130,000-line replacement means wrapping every line of it.
+TEditorPages::Page g_page = TEditorPages::pgCodeEditor;
+
+void runSelected(benchmark::State& state, const QString& text, const char* action,
+                 TEditorPages::Page p = g_page)
 {
     QAction* a = g_win->Action(QString::fromLatin1(action));
     for (auto _ : state) {
         state.PauseTiming();
-        reset(TEditorPages::pgPlainText, text);
+        reset(p, text);
         if (std::strncmp(action, "actSelectionNumber", 18) == 0)
             g_desk->Modal.Then(TScriptedModal::No());
         state.ResumeTiming();
@@ -94,13 +103,13 @@ void runSelected(benchmark::State& state, const QString& text, const char* actio
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 
-void getSet(benchmark::State& state, const QString& text)
+void getSet(benchmark::State& state, const QString& text, TEditorPages::Page p = g_page)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        reset(TEditorPages::pgPlainText, text);
+        reset(p, text);
         state.ResumeTiming();
-        TEditorPage& e = page(TEditorPages::pgPlainText);
+        TEditorPage& e = page(p);
         const QString s = e.SelText();
         e.SetSelText(s);
     }
@@ -108,6 +117,11 @@ void getSet(benchmark::State& state, const QString& text)
 
 void BM_GetSetSelection(benchmark::State& s) { getSet(s, tenMB()); }
 void BM_GetSetShifted(benchmark::State& s) { getSet(s, tenMBShifted()); }
+void BM_GetSetWrappedMemo(benchmark::State& s) { getSet(s, tenMB(), TEditorPages::pgPlainText); }
+void BM_UppercaseWrappedMemo(benchmark::State& s)
+{
+    runSelected(s, tenMB(), "actSelectionUppercase", TEditorPages::pgPlainText);
+}
 
 #define PENWELL_TRANSFORM(name, text) \
     void BM_##name(benchmark::State& s) { runSelected(s, text, "act" #name); }
@@ -174,8 +188,7 @@ void BM_ReplaceAllCommand(benchmark::State& state)
     int count = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        reset(TEditorPages::pgPlainText, twentyMB());
-        page(TEditorPages::pgPlainText).SetSelStart(0);
+        reset(TEditorPages::pgPlainText, twentyMB(), false);
         g_desk->Modal.Then([](QDialog& d) {
             TReplaceChoice c;
             c.SearchText = QStringLiteral("Penwell");
@@ -198,7 +211,7 @@ void BM_ReplaceAllQString(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        reset(TEditorPages::pgPlainText, twentyMB());
+        reset(TEditorPages::pgPlainText, twentyMB(), false);
         QString t = twentyMB();
         t.detach();
         state.ResumeTiming();
@@ -267,6 +280,8 @@ BENCHMARK(BM_SelectionJumble)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SelectionEncrypt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GetSetShifted)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SelectionDecrypt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GetSetWrappedMemo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_UppercaseWrappedMemo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SortMillionCollator)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SortMillionCommand)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReplaceAllQString)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -303,6 +318,8 @@ int main(int argc, char** argv)
         ratios.push_back({std::string(name) + ", 10 MB / get + set selection", std::string("BM_") + name,
                           "BM_GetSetSelection", 3.0});
     ratios.push_back({"SelectionDecrypt, 10 MB shifted / get + set it", "BM_SelectionDecrypt", "BM_GetSetShifted", 3.0});
+    ratios.push_back({"SelectionUppercase, 10 MB, wrapped memo / get + set there", "BM_UppercaseWrappedMemo",
+                      "BM_GetSetWrappedMemo", 3.0});
     ratios.push_back({"Sort 1,000,000 lines / std::sort with the collator", "BM_SortMillionCommand",
                       "BM_SortMillionCollator", 2.0});
     ratios.push_back({"Replace All 100,000 in 20 MB / QString::replace + set", "BM_ReplaceAllCommand",

@@ -172,7 +172,7 @@ void TTextTools::actSelectionJumbleExecute()
 {
     transform([this](const QString& s) {
         return JumbleText(s, [this](qsizetype n) {
-            return std::uniform_int_distribution<qsizetype>(0, n - 1)(m_jumble);
+            return qsizetype(std::uniform_int_distribution<quint32>(0, quint32(n - 1))(m_jumble));
         });
     }, false);
 }

@@ -139,18 +139,22 @@ QString Capitalised(QStringView text, F&& capitalise)
 
 // ---- Which characters are still to draw ------------------------------------------------------
 
-// The characters left, in order, with the k-th of them found and taken in logarithmic time:
-// one bit per character, and per block of 512 the count of bits still set (a Fenwick tree).
+// The characters left, in order, with the k-th of them found and taken in logarithmic time: a
+// bit per character, a count per 512 of them, and over blocks of 4,096 a Fenwick tree small
+// enough to stay in the first-level cache.
 class TRemaining {
 public:
     explicit TRemaining(qsizetype n)
-        : m_words(size_t((n + 63) / 64), ~quint64(0)), m_blocks((qsizetype(m_words.size()) + kWords - 1) / kWords),
-          m_tree(size_t(m_blocks + 1), 0)
+        : m_words(size_t((n + 63) / 64), ~quint64(0)), m_groups(size_t((n + 511) / 512), 0),
+          m_blocks(qsizetype((m_groups.size() + kGroups - 1) / kGroups)), m_tree(size_t(m_blocks + 1), 0)
     {
+        m_words.resize(m_groups.size() * kWords, 0);
         if (n % 64)
-            m_words.back() = (quint64(1) << (n % 64)) - 1;
-        for (qsizetype w = 0; w < qsizetype(m_words.size()); ++w)
-            m_tree[size_t(w / kWords + 1)] += std::popcount(m_words[size_t(w)]);
+            m_words[size_t(n / 64)] = (quint64(1) << (n % 64)) - 1;
+        for (size_t w = 0; w < m_words.size(); ++w)
+            m_groups[w / kWords] += quint16(std::popcount(m_words[w]));
+        for (size_t g = 0; g < m_groups.size(); ++g)
+            m_tree[g / kGroups + 1] += m_groups[g];
         for (qsizetype i = 1; i <= m_blocks; ++i) {
             const qsizetype parent = i + (i & -i);
             if (parent <= m_blocks)
@@ -164,50 +168,50 @@ public:
     {
         qsizetype block = 0;
         for (qsizetype step = m_top; step; step >>= 1) {
-            if (block + step <= m_blocks && m_tree[size_t(block + step)] <= k) {
-                block += step;
-                k -= m_tree[size_t(block)];
+            const qsizetype next = block + step;
+            if (next <= m_blocks && m_tree[size_t(next)] <= k) {
+                block = next;
+                k -= m_tree[size_t(next)];
             }
         }
         for (qsizetype i = block + 1; i <= m_blocks; i += i & -i)
             --m_tree[size_t(i)];
-        qsizetype w = block * kWords;
-        for (int c = std::popcount(m_words[size_t(w)]); k >= c; c = std::popcount(m_words[size_t(w)])) {
+        size_t g = size_t(block) * kGroups;
+        while (k >= m_groups[g])
+            k -= m_groups[g++];
+        --m_groups[g];
+        size_t w = g * kWords;
+        for (int c = std::popcount(m_words[w]); k >= c; c = std::popcount(m_words[w])) {
             k -= c;
             ++w;
         }
-        quint64& word = m_words[size_t(w)];
+        quint64 bits = m_words[w];
         int shift = 0;
-        for (int c = std::popcount(quint8(word >> shift)); k >= c; c = std::popcount(quint8(word >> shift))) {
+        for (int c = std::popcount(quint8(bits)); k >= c; c = std::popcount(quint8(bits >> shift))) {
             k -= c;
             shift += 8;
         }
-        quint64 bits = word >> shift;
+        bits >>= shift;
         for (; k > 0; --k)
             bits &= bits - 1;
         const int bit = shift + std::countr_zero(bits);
-        word &= ~(quint64(1) << bit);
-        return w * 64 + bit;
+        m_words[w] &= ~(quint64(1) << bit);
+        return qsizetype(w) * 64 + bit;
     }
 
 private:
-    static constexpr qsizetype kWords = 8;
+    static constexpr size_t kWords = 8;    // words per group of 512
+    static constexpr size_t kGroups = 8;   // groups per block of 4,096
     std::vector<quint64> m_words;
+    std::vector<quint16> m_groups;
     qsizetype m_blocks;
-    std::vector<qsizetype> m_tree;
+    std::vector<qint32> m_tree;
     qsizetype m_top = 0;
 };
 
 // ---- The shift ------------------------------------------------------------------------------
 
 constexpr unsigned kShift = 0x5A;
-// The braille patterns: 256 symbols, no case, no blank among them.
-constexpr char16_t kSymbols = 0x2800;
-
-bool IsShiftSymbol(QChar c)
-{
-    return c.unicode() >= kSymbols && c.unicode() <= kSymbols + 0xFF;
-}
 
 bool IsWordDelimiter(QChar c)
 {
@@ -354,15 +358,17 @@ QString JumbleText(const QString& text, const TDraw& draw)
     }
     const qsizetype count = starts.empty() ? t.size() : qsizetype(starts.size()) - 1;
     TRemaining left(count);
-    QString out;
-    out.reserve(t.size());
+    QString out(t.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    const QChar* s = t.constData();
     for (qsizetype n = count; n > 0; --n) {
         const qsizetype r = std::clamp<qsizetype>(draw(n), 0, n - 1);
         const qsizetype i = left.Take(r == 0 ? 0 : r - 1);
-        if (starts.empty())
-            out.append(t[i]);
-        else
-            out.append(QStringView(t).sliced(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]));
+        if (starts.empty()) {
+            *o++ = s[i];
+        } else {
+            o = std::copy(s + starts[size_t(i)], s + starts[size_t(i) + 1], o);
+        }
     }
     return out;
 }
@@ -371,35 +377,24 @@ QString JumbleText(const QString& text, const TDraw& draw)
 
 QString ShiftEncrypt(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* o = out.data();
-    for (const char b : bytes)
-        *o++ = QChar(char16_t(kSymbols + ((uchar(b) + kShift) & 0xFF)));
-    return out;
+    QByteArray bytes = text.toUtf8();
+    for (char& b : bytes)
+        b = char((uchar(b) + kShift) & 0xFF);
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 QString ShiftDecrypt(const QString& text)
 {
     if (text.size() < 2 || IsBlankText(text))
         return QString();
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    qsizetype plain = -1;   // start of a stretch that is not ours, kept as it is
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool ours = i < text.size() && IsShiftSymbol(text[i]);
-        if (i < text.size() && !ours) {
-            if (plain < 0)
-                plain = i;
-            continue;
-        }
-        if (plain >= 0) {
-            bytes.append(QStringView(text).sliced(plain, i - plain).toUtf8());
-            plain = -1;
-        }
-        if (ours)
-            bytes.append(char((text[i].unicode() - kSymbols - kShift) & 0xFF));
-    }
+    // Only what Encrypt writes is shifted back: anything else is left as it was.
+    const QByteArray written = text.toLatin1();
+    const auto decoded = QByteArray::fromBase64Encoding(written, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.toBase64() != written || QString::fromLatin1(written) != text)
+        return text;
+    QByteArray bytes = decoded.decoded;
+    for (char& b : bytes)
+        b = char((uchar(b) - kShift) & 0xFF);
     return QString::fromUtf8(bytes);
 }
 

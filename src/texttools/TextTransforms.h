@@ -47,12 +47,11 @@ using TDraw = std::function<qsizetype(qsizetype n)>;
 // ReverseText.
 QString JumbleText(const QString& text, const TDraw& draw);
 
-// A reversible shift of the text's UTF-8 bytes by a fixed constant. Each shifted byte is
-// written as one character of a block of 256 symbols that have no case, are no blank and
-// survive any save, so the result is valid text an editor keeps as it is.
+// A reversible shift of the text's UTF-8 bytes by a fixed constant, written as Base64: plain
+// ASCII without blanks or line breaks, which every editor and every format keeps as it is.
 QString ShiftEncrypt(const QString& text);
-// Undoes ShiftEncrypt; characters outside the block pass through unchanged. Empty when the
-// text is blank or shorter than two characters.
+// Undoes ShiftEncrypt. Text that ShiftEncrypt did not write comes back unchanged; the result
+// is empty when the text is blank or shorter than two characters.
 QString ShiftDecrypt(const QString& text);
 
 // What Delete Back a Word removes, as [Start, Start + Length) in the text's UTF-8 bytes, with

@@ -66,6 +66,7 @@ private slots:
     void deleteBack();
     void find_data();
     void find();
+    void findIgnoringCaseAtEveryPlace();
     void replaceAll_data();
     void replaceAll();
 };
@@ -284,26 +285,26 @@ void tst_TextTransforms::shiftRoundTrips()
 {
     QFETCH(QString, text);
     const QString shifted = ShiftEncrypt(text);
-    QCOMPARE(shifted.size(), text.toUtf8().size());
-    // What an editor or a save could change is absent: no blank, no line break, no case, no
-    // surrogate, nothing a UTF-8 round trip alters.
+    QVERIFY(shifted != text);
+    // What an editor or a save could change is absent: no blank, no line break, no control
+    // character, nothing beyond ASCII.
     for (QChar c : shifted)
-        QVERIFY(c.unicode() > 32 && !c.isSpace() && !c.isSurrogate() && c.toUpper() == c && c.toLower() == c);
-    QCOMPARE(QString::fromUtf8(shifted.toUtf8()), shifted);
+        QVERIFY(c.unicode() > 32 && c.unicode() < 127);
     QCOMPARE(ShiftDecrypt(shifted), text);
 }
 
 void tst_TextTransforms::decryptEdges()
 {
-    QCOMPARE(ShiftDecrypt(ShiftEncrypt("x")), QString());          // one character: removed
+    QCOMPARE(ShiftDecrypt(ShiftEncrypt("x")), QString("x"));
+    QCOMPARE(ShiftDecrypt(ShiftEncrypt("x").left(1)), QString());   // one character: removed
     QCOMPARE(ShiftDecrypt(" \n "), QString());
-    QCOMPARE(ShiftDecrypt("plain text"), QString("plain text"));   // not ours: passes through
-    const QString shifted = ShiftEncrypt("ab");
-    QCOMPARE(ShiftDecrypt("<" + shifted + ">"), QString("<ab>"));
-    // Half of a shifted character decodes to a replacement mark, never to broken text.
-    const QString half = ShiftEncrypt(QString::fromUtf8("😀 ok")).mid(1);
-    QVERIFY(ShiftDecrypt(half).isValidUtf16());
-    QVERIFY(ShiftDecrypt(half).endsWith(" ok"));
+    // Text that Encrypt did not write comes back as it was, never as garbage.
+    const QString shifted = ShiftEncrypt(QString::fromUtf8("😀 ok"));
+    for (const QString& other : {QString("plain text"), "<" + shifted + ">", shifted.mid(1), shifted.toLower(),
+                                 QString::fromUtf8("é") + shifted})
+        QCOMPARE(ShiftDecrypt(other), other);
+    // The shift is a shift: every byte moves by the same amount, so equal bytes stay equal.
+    QCOMPARE(QByteArray::fromBase64(ShiftEncrypt("aaa").toLatin1()).toHex(), QByteArray("bbbbbb"));
 }
 
 void tst_TextTransforms::deleteBack_data()
@@ -383,6 +384,28 @@ void tst_TextTransforms::find()
     if (m.Found()) {
         QCOMPARE(QString::fromUtf8(bytes.left(m.Start)), before);
         QCOMPARE(QString::fromUtf8(bytes.mid(m.Start, m.Length)), match);
+    }
+}
+
+void tst_TextTransforms::findIgnoringCaseAtEveryPlace()
+{
+    // Long enough for the search to take the text sixteen bytes at a time, with near misses
+    // (same first and last letters) before the match, wherever it stands.
+    for (const QByteArray needle : {QByteArray("NeEdLe"), QByteArray("@x"), QByteArray("Z")}) {
+        const TTextFinder finder(QString::fromLatin1(needle), false);
+        for (int at = 0; at + needle.size() <= 80; ++at) {
+            QByteArray text(80, '.');
+            text[79] = '`';   // the case bit of '@'
+            if (needle.size() > 1 && at >= needle.size()) {
+                QByteArray decoy = needle.toLower();
+                decoy[1] = '#';
+                text.replace(0, decoy.size(), decoy);
+            }
+            text.replace(at, needle.size(), needle.toUpper());
+            const TMatch m = finder.Find(text, 0);
+            QVERIFY2(m.Start == at && m.Length == needle.size(), qPrintable(text));
+            QVERIFY(!finder.Find(text, at + 1).Found());
+        }
     }
 }
 
