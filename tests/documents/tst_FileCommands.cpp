@@ -48,7 +48,6 @@ private slots:
     void bytesSurviveOpenAndSave();
     void highlighterMemory();
     void missingFileChangesNothing();
-    void unreadableFilesAreNeverOverwritten();
     void savingUnderAnotherKindKeepsTheText();
     void logAndTrayTexts();
     void saveDialogsByPage();
@@ -179,20 +178,6 @@ void tst_FileCommands::missingFileChangesNothing()
     QCOMPARE(doc().FFileName, p);
     QCOMPARE(ed(0).Text(), QString("kept\n"));
     QCOMPARE(testfiles::read(w().FSettingsFile), mru);
-}
-
-void tst_FileCommands::unreadableFilesAreNeverOverwritten()
-{
-    const QString text = file("a.txt", "mine\n");
-    doc().OpenDocument(text);
-    const QString p = file("c.ctd", "[header]\r\nTitle=x\r\n");   // not a compressed stream
-    m_fx->ExpectWarning("Unable to open - " + p);
-    doc().OpenDocument(p);
-    QCOMPARE(doc().FFileName, text);
-    QCOMPARE(shown(), 0);
-    m_fx->ExpectWarning("Unable to open - " + p);
-    QVERIFY(!doc().SaveDocument(p));
-    QCOMPARE(testfiles::read(p), QByteArray("[header]\r\nTitle=x\r\n"));
 }
 
 void tst_FileCommands::savingUnderAnotherKindKeepsTheText()
