@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <vector>
@@ -139,20 +140,32 @@ QString Capitalised(QStringView text, F&& capitalise)
 
 // ---- Which characters are still to draw ------------------------------------------------------
 
+constexpr std::array<quint8, 256> kBitsInByte = [] {
+    std::array<quint8, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = quint8(std::popcount(unsigned(i)));
+    return t;
+}();
+
 // The characters left, in order, with the k-th of them found and taken in logarithmic time: a
-// bit per character, a count per 512 of them, and over blocks of 4,096 a Fenwick tree small
-// enough to stay in the first-level cache.
+// bit per character, a count per 64 and per 512 of them, and over blocks of 4,096 a Fenwick
+// tree small enough to stay in the first-level cache, walked without branches.
 class TRemaining {
 public:
     explicit TRemaining(qsizetype n)
-        : m_words(size_t((n + 63) / 64), ~quint64(0)), m_groups(size_t((n + 511) / 512), 0),
-          m_blocks(qsizetype((m_groups.size() + kGroups - 1) / kGroups)), m_tree(size_t(m_blocks + 1), 0)
+        : m_groups(size_t((n + 511) / 512), 0), m_blocks(qsizetype(std::bit_ceil((m_groups.size() + kGroups - 1) / kGroups)))
     {
-        m_words.resize(m_groups.size() * kWords, 0);
+        m_words.assign(m_groups.size() * kWords, 0);
+        m_wordCounts.assign(m_words.size(), 0);
+        for (qsizetype i = 0; i < n / 64; ++i)
+            m_words[size_t(i)] = ~quint64(0);
         if (n % 64)
             m_words[size_t(n / 64)] = (quint64(1) << (n % 64)) - 1;
-        for (size_t w = 0; w < m_words.size(); ++w)
-            m_groups[w / kWords] += quint16(std::popcount(m_words[w]));
+        m_tree.assign(size_t(m_blocks + 1), 0);
+        for (size_t w = 0; w < m_words.size(); ++w) {
+            m_wordCounts[w] = quint8(std::popcount(m_words[w]));
+            m_groups[w / kWords] += m_wordCounts[w];
+        }
         for (size_t g = 0; g < m_groups.size(); ++g)
             m_tree[g / kGroups + 1] += m_groups[g];
         for (qsizetype i = 1; i <= m_blocks; ++i) {
@@ -160,19 +173,17 @@ public:
             if (parent <= m_blocks)
                 m_tree[size_t(parent)] += m_tree[size_t(i)];
         }
-        m_top = m_blocks ? qsizetype(std::bit_floor(quint64(m_blocks))) : 0;
     }
 
     // Removes the k-th (0-based) character still there and returns its index.
     qsizetype Take(qsizetype k)
     {
         qsizetype block = 0;
-        for (qsizetype step = m_top; step; step >>= 1) {
-            const qsizetype next = block + step;
-            if (next <= m_blocks && m_tree[size_t(next)] <= k) {
-                block = next;
-                k -= m_tree[size_t(next)];
-            }
+        for (qsizetype step = m_blocks; step; step >>= 1) {
+            const qsizetype v = m_tree[size_t(block + step)];
+            const qsizetype go = -qsizetype(v <= k);   // all bits set when the walk goes right
+            block += step & go;
+            k -= v & go;
         }
         for (qsizetype i = block + 1; i <= m_blocks; i += i & -i)
             --m_tree[size_t(i)];
@@ -181,37 +192,37 @@ public:
             k -= m_groups[g++];
         --m_groups[g];
         size_t w = g * kWords;
-        for (int c = std::popcount(m_words[w]); k >= c; c = std::popcount(m_words[w])) {
-            k -= c;
-            ++w;
-        }
-        quint64 bits = m_words[w];
+        while (k >= m_wordCounts[w])
+            k -= m_wordCounts[w++];
+        --m_wordCounts[w];
+        const quint64 word = m_words[w];
         int shift = 0;
-        for (int c = std::popcount(quint8(bits)); k >= c; c = std::popcount(quint8(bits >> shift))) {
-            k -= c;
+        while (k >= kBitsInByte[(word >> shift) & 0xFF]) {
+            k -= kBitsInByte[(word >> shift) & 0xFF];
             shift += 8;
         }
-        bits >>= shift;
+        quint64 bits = word >> shift;
         for (; k > 0; --k)
             bits &= bits - 1;
         const int bit = shift + std::countr_zero(bits);
-        m_words[w] &= ~(quint64(1) << bit);
+        m_words[w] = word & ~(quint64(1) << bit);
         return qsizetype(w) * 64 + bit;
     }
 
 private:
     static constexpr size_t kWords = 8;    // words per group of 512
     static constexpr size_t kGroups = 8;   // groups per block of 4,096
-    std::vector<quint64> m_words;
     std::vector<quint16> m_groups;
-    qsizetype m_blocks;
+    qsizetype m_blocks;                    // a power of two; the ones past the text hold nothing
+    std::vector<quint64> m_words;
+    std::vector<quint8> m_wordCounts;
     std::vector<qint32> m_tree;
-    qsizetype m_top = 0;
 };
 
 // ---- The shift ------------------------------------------------------------------------------
 
 constexpr unsigned kShift = 0x5A;
+constexpr qsizetype kShiftLine = 76;
 
 bool IsWordDelimiter(QChar c)
 {
@@ -357,18 +368,25 @@ QString JumbleText(const QString& text, const TDraw& draw)
         starts.push_back(t.size());
     }
     const qsizetype count = starts.empty() ? t.size() : qsizetype(starts.size()) - 1;
-    TRemaining left(count);
+    // The order first, then the characters: reading them in that order, far apart in a big
+    // text, costs least when nothing else is waiting on each read.
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    {
+        TRemaining left(count);
+        for (qsizetype n = count; n > 0; --n) {
+            const qsizetype r = std::clamp<qsizetype>(draw(n), 0, n - 1);
+            order[size_t(count - n)] = left.Take(r == 0 ? 0 : r - 1);
+        }
+    }
     QString out(t.size(), Qt::Uninitialized);
     QChar* o = out.data();
     const QChar* s = t.constData();
-    for (qsizetype n = count; n > 0; --n) {
-        const qsizetype r = std::clamp<qsizetype>(draw(n), 0, n - 1);
-        const qsizetype i = left.Take(r == 0 ? 0 : r - 1);
-        if (starts.empty()) {
+    if (starts.empty()) {
+        for (qsizetype i : order)
             *o++ = s[i];
-        } else {
+    } else {
+        for (qsizetype i : order)
             o = std::copy(s + starts[size_t(i)], s + starts[size_t(i) + 1], o);
-        }
     }
     return out;
 }
@@ -380,17 +398,29 @@ QString ShiftEncrypt(const QString& text)
     QByteArray bytes = text.toUtf8();
     for (char& b : bytes)
         b = char((uchar(b) + kShift) & 0xFF);
-    return QString::fromLatin1(bytes.toBase64());
+    const QByteArray base64 = bytes.toBase64();
+    // Lines of 76, as mail writes Base64: no editor meets one line of many MB.
+    QString out;
+    out.reserve(base64.size() + base64.size() / kShiftLine);
+    for (qsizetype at = 0; at < base64.size(); at += kShiftLine) {
+        if (at)
+            out.append(QLatin1Char('\n'));
+        out.append(QLatin1String(base64.constData() + at, std::min(kShiftLine, base64.size() - at)));
+    }
+    return out;
 }
 
 QString ShiftDecrypt(const QString& text)
 {
     if (text.size() < 2 || IsBlankText(text))
         return QString();
-    // Only what Encrypt writes is shifted back: anything else is left as it was.
-    const QByteArray written = text.toLatin1();
+    // Only what Encrypt writes, however its lines were broken, is shifted back: anything
+    // else is left as it was.
+    QString joined = text;
+    joined.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    const QByteArray written = joined.toLatin1();
     const auto decoded = QByteArray::fromBase64Encoding(written, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.toBase64() != written || QString::fromLatin1(written) != text)
+    if (!decoded || written.isEmpty() || decoded.decoded.toBase64() != written || QString::fromLatin1(written) != joined)
         return text;
     QByteArray bytes = decoded.decoded;
     for (char& b : bytes)

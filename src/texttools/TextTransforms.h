@@ -47,10 +47,11 @@ using TDraw = std::function<qsizetype(qsizetype n)>;
 // ReverseText.
 QString JumbleText(const QString& text, const TDraw& draw);
 
-// A reversible shift of the text's UTF-8 bytes by a fixed constant, written as Base64: plain
-// ASCII without blanks or line breaks, which every editor and every format keeps as it is.
+// A reversible shift of the text's UTF-8 bytes by a fixed constant, written as Base64 in
+// lines of 76: plain ASCII without blanks, which every editor and every format keeps.
 QString ShiftEncrypt(const QString& text);
-// Undoes ShiftEncrypt. Text that ShiftEncrypt did not write comes back unchanged; the result
+// Undoes ShiftEncrypt, wherever its lines are broken. Text that ShiftEncrypt did not write
+// comes back unchanged; the result
 // is empty when the text is blank or shorter than two characters.
 QString ShiftDecrypt(const QString& text);
 

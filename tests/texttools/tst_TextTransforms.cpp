@@ -279,6 +279,7 @@ void tst_TextTransforms::shiftRoundTrips_data()
     QTest::newRow("lines and blanks at the ends") << "  one\n\ttwo  \n";
     QTest::newRow("beyond ASCII") << kMixed;
     QTest::newRow("control characters") << QString::fromLatin1("\x01\x7f\x1b[0m");
+    QTest::newRow("many lines of it") << QString(500, 'x') + kMixed;
 }
 
 void tst_TextTransforms::shiftRoundTrips()
@@ -286,11 +287,13 @@ void tst_TextTransforms::shiftRoundTrips()
     QFETCH(QString, text);
     const QString shifted = ShiftEncrypt(text);
     QVERIFY(shifted != text);
-    // What an editor or a save could change is absent: no blank, no line break, no control
-    // character, nothing beyond ASCII.
+    // What an editor or a save could change is absent: no blank, no control character,
+    // nothing beyond ASCII; only line breaks, which may come back as CR LF or not at all.
     for (QChar c : shifted)
-        QVERIFY(c.unicode() > 32 && c.unicode() < 127);
+        QVERIFY(c == u'\n' || (c.unicode() > 32 && c.unicode() < 127));
     QCOMPARE(ShiftDecrypt(shifted), text);
+    QCOMPARE(ShiftDecrypt(QString(shifted).replace("\n", "\r\n")), text);
+    QCOMPARE(ShiftDecrypt(QString(shifted).remove('\n')), text);
 }
 
 void tst_TextTransforms::decryptEdges()
