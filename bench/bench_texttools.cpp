@@ -182,8 +182,16 @@ const QString& twentyMB()
     return text;
 }
 
+// Replace All on the memo with word wrap off, as a user may set it: the wrapped memo's cost of
+// laying out 260,000 new lines is measured apart, with Uppercase.
+struct TUnwrapped {
+    TUnwrapped() { page(TEditorPages::pgPlainText).SetWordWrap(false); }
+    ~TUnwrapped() { page(TEditorPages::pgPlainText).SetWordWrap(true); }
+};
+
 void BM_ReplaceAllCommand(benchmark::State& state)
 {
+    const TUnwrapped unwrapped;
     QAction* a = g_win->Action(QStringLiteral("actSearchFindAndReplace"));
     int count = 0;
     for (auto _ : state) {
@@ -209,6 +217,7 @@ void BM_ReplaceAllCommand(benchmark::State& state)
 
 void BM_ReplaceAllQString(benchmark::State& state)
 {
+    const TUnwrapped unwrapped;
     for (auto _ : state) {
         state.PauseTiming();
         reset(TEditorPages::pgPlainText, twentyMB(), false);
