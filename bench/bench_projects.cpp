@@ -4,7 +4,7 @@
 
 #include "RatioReport.h"
 
-#include "FakeDesktop.h"
+#include "BenchWindow.h"
 #include "ProjectController.h"
 #include "uBigIni.h"
 #include "uEditorPage.h"
@@ -124,32 +124,18 @@ BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config, work;
-    g_dir = &work;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    TFakeDesktop desk;
-    // No dictionary beside this program: the start-up warning about it is answered.
-    desk.Modal.Then([](QDialog&) { return int(QDialog::Accepted); });
-    TfrmMain win(desk.Platform, {});
-    g_win = &win;
-    win.show();
-    QApplication::processEvents();
-    win.tmrUpdate->stop();
-    win.tmrAutoSave->stop();
+    TBenchWindow bench(argc, argv);
+    g_win = bench.Win.get();
+    g_dir = &bench.Work;
     if (!makeFiles()) {
         std::printf("the files could not be made\n");
         return 1;
     }
     // The Folio project is open while its switches are measured; the plain one replaces it after.
-    win.Projects().LoadProject(path("book.folio"));
+    bench.Win->Projects().LoadProject(path("book.folio"));
     const int status = benchratio::RunAndReport(argc, argv, {
         {"chapter switch, 20 MB Folio / one load + UpdateFile", "BM_ChapterSwitch", "BM_FolioLoadAndUpdate", 2.0},
         {"load 10,000-entry project / its ReadList alone", "BM_LoadProject", "BM_ProjectReadList", 3.0},
     });
-    if (!desk.Modal.Unexpected.isEmpty())
-        std::printf("unexpected dialog: %s\n", qPrintable(desk.Modal.Unexpected.first().Text));
-    return status;
+    return bench.Finish(status);
 }

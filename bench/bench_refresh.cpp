@@ -10,7 +10,7 @@
 #include "RatioReport.h"
 
 #include "BigText.h"
-#include "FakeDesktop.h"
+#include "BenchWindow.h"
 #include "WordCount.h"
 #include "uEditorPage.h"
 #include "uMain.h"
@@ -311,24 +311,8 @@ bool loadDocuments()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-
-    TFakeDesktop desk;
-    // No dictionary beside this program: the start-up warning about it is answered.
-    desk.Modal.Then([](QDialog&) { return int(QDialog::Accepted); });
-    TfrmMain win(desk.Platform, {});
-    g_win = &win;
-    win.show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    // From here on the tick runs only when called; no event loop turns.
-    win.tmrUpdate->stop();
-    win.tmrAutoSave->stop();
-
+    TBenchWindow bench(argc, argv);
+    g_win = bench.Win.get();
     const bool countsRight = checkCountsFollowEdits();
     if (!loadDocuments()) {
         std::printf("the document could not be loaded\n");
@@ -356,7 +340,7 @@ int main(int argc, char** argv)
     }
     if (!countsRight)
         status = 1;
-    for (const TModalShown& shown : desk.Modal.Unexpected) {
+    for (const TModalShown& shown : bench.Desk.Modal.Unexpected) {
         std::printf("unexpected dialog: %s \"%s\": %s\n", qPrintable(shown.Kind), qPrintable(shown.Title),
                     qPrintable(shown.Text));
         status = 1;

@@ -5,7 +5,7 @@
 #include "RatioReport.h"
 
 #include "DocumentController.h"
-#include "FakeDesktop.h"
+#include "BenchWindow.h"
 #include "uBigIni.h"
 #include "uCompression.h"
 #include "uEditorPage.h"
@@ -160,21 +160,9 @@ BENCHMARK(BM_EntrySwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config, work;
-    g_dir = &work;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    TFakeDesktop desk;
-    // No dictionary beside this program: the start-up warning about it is answered.
-    desk.Modal.Then([](QDialog&) { return int(QDialog::Accepted); });
-    TfrmMain win(desk.Platform, {});
-    g_win = &win;
-    win.show();
-    QApplication::processEvents();
-    win.tmrUpdate->stop();
-    win.tmrAutoSave->stop();
+    TBenchWindow bench(argc, argv);
+    g_win = bench.Win.get();
+    g_dir = &bench.Work;
     if (!makeDocuments()) {
         std::printf("the documents could not be made\n");
         return 1;
@@ -183,7 +171,5 @@ int main(int argc, char** argv)
         {"section switch, 20 MB .ctd / inflate + level-9 deflate", "BM_SectionSwitch/iterations:4", "BM_InflateDeflate/iterations:4", 1.5},
         {"entry switch, 5 MB .wgBoiler / INI load + UpdateFile", "BM_EntrySwitch", "BM_IniLoadUpdate", 2.0},
     });
-    if (!desk.Modal.Unexpected.isEmpty())
-        std::printf("unexpected dialog: %s\n", qPrintable(desk.Modal.Unexpected.first().Text));
-    return status;
+    return bench.Finish(status);
 }

@@ -5,7 +5,7 @@
 #include "RatioReport.h"
 
 #include "DocumentController.h"
-#include "FakeDesktop.h"
+#include "BenchWindow.h"
 #include "uDLGPassword.h"
 #include "uEncryption.h"
 #include "uMain.h"
@@ -147,22 +147,10 @@ BENCHMARK(BM_SaveEncrypted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config, work;
-    g_dir = &work;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    TFakeDesktop desk;
-    g_desk = &desk;
-    // No dictionary beside this program: the start-up warning about it is answered.
-    desk.Modal.Then([](QDialog&) { return int(QDialog::Accepted); });
-    TfrmMain win(desk.Platform, {});
-    g_win = &win;
-    win.show();
-    QApplication::processEvents();
-    win.tmrUpdate->stop();
-    win.tmrAutoSave->stop();
+    TBenchWindow bench(argc, argv);
+    g_win = bench.Win.get();
+    g_dir = &bench.Work;
+    g_desk = &bench.Desk;
     if (!makeDocuments()) {
         std::printf("the documents could not be made\n");
         return 1;
@@ -173,7 +161,5 @@ int main(int argc, char** argv)
         {"open 5 MB encrypted / Base64 + Blowfish alone", "BM_OpenEncrypted", "BM_CipherDecrypt", 2.0},
         {"save 5 MB encrypted / Blowfish + Base64 alone", "BM_SaveEncrypted", "BM_CipherEncrypt", 2.0},
     });
-    if (!desk.Modal.Unexpected.isEmpty())
-        std::printf("unexpected dialog: %s\n", qPrintable(desk.Modal.Unexpected.first().Text));
-    return status;
+    return bench.Finish(status);
 }
