@@ -7,20 +7,17 @@
 #include "RatioReport.h"
 
 #include "DocumentController.h"
-#include "FakeDesktop.h"
+#include "BenchWindow.h"
 #include "TextTools.h"
 #include "TextTransforms.h"
 #include "uDLGMemoReplace.h"
 #include "uEditorPage.h"
 #include "uFindDialogs.h"
-#include "uMain.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCollator>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -301,24 +298,12 @@ BENCHMARK(BM_FindAgainMatchCase)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
     // A user's locale, so Sort runs on the locale's collation as it would for them.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TFakeDesktop desk;
-    g_desk = &desk;
-    // No dictionary beside this program: the start-up warning about it is answered.
-    desk.Modal.Then([](QDialog&) { return int(QDialog::Accepted); });
-    TfrmMain win(desk.Platform, {});
-    g_win = &win;
-    win.show();
-    QApplication::processEvents();
-    win.tmrUpdate->stop();
-    win.tmrAutoSave->stop();
-    win.Documents().FModified = false;
+    TBenchWindow bench(argc, argv);
+    g_win = bench.Win.get();
+    g_desk = &bench.Desk;
+    g_win->Documents().FModified = false;
 
     std::vector<benchratio::Ratio> ratios;
     for (const char* name : {"SelectionTrimAll", "SelectionUppercase", "SelectionLowercase", "SelectionSentenceCase",
@@ -336,6 +321,6 @@ int main(int argc, char** argv)
     ratios.push_back({"Find Again 100 MB, case ignored / memmem", "BM_FindAgainNoCase", "BM_Memmem", 2.0});
     ratios.push_back({"Find Again 100 MB, matching case / memmem", "BM_FindAgainMatchCase", "BM_Memmem", 2.0});
     const int status = benchratio::RunAndReport(argc, argv, ratios);
-    win.Documents().FModified = false;
-    return status;
+    g_win->Documents().FModified = false;
+    return bench.Finish(status);
 }
