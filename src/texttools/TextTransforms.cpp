@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace penwell {
@@ -301,10 +303,33 @@ QString SortLines(const QString& text, const QCollator& collator, bool descendin
     // In the C locale the toolkit's keys are the bare code points, whatever the collator's case
     // rule: fold the lines first so the keys agree with its comparison.
     const bool foldFirst = collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseInsensitive;
+    auto keyOf = [foldFirst](const QCollator& c, QStringView line) {
+        return c.sortKey(foldFirst ? line.toString().toCaseFolded() : line.toString());
+    };
+    // The keys are most of the work: a big list has its second half keyed on another core,
+    // by a collator of its own (one collator is not to be shared between threads).
+    const qsizetype half = lines.size() >= 20000 ? lines.size() / 2 : lines.size();
+    std::vector<QCollatorSortKey> later;
+    std::thread worker;
+    if (half < lines.size()) {
+        worker = std::thread([&] {
+            QCollator own(collator.locale());
+            own.setCaseSensitivity(collator.caseSensitivity());
+            own.setNumericMode(collator.numericMode());
+            own.setIgnorePunctuation(collator.ignorePunctuation());
+            later.reserve(size_t(lines.size() - half));
+            for (qsizetype i = half; i < lines.size(); ++i)
+                later.push_back(keyOf(own, lines[i]));
+        });
+    }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(lines.size()));
-    for (QStringView line : lines)
-        keys.push_back(collator.sortKey(foldFirst ? line.toString().toCaseFolded() : line.toString()));
+    for (qsizetype i = 0; i < half; ++i)
+        keys.push_back(keyOf(collator, lines[i]));
+    if (worker.joinable()) {
+        worker.join();
+        std::move(later.begin(), later.end(), std::back_inserter(keys));
+    }
     std::vector<qsizetype> order(size_t(lines.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

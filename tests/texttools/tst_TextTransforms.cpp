@@ -180,6 +180,15 @@ void tst_TextTransforms::sortFollowsTheCollator()
     const QStringList desc = SortLines(names, collator, true).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(desc.last(), QString("bob"));
     QCOMPARE(desc.first().toLower().left(2), QString("zo"));
+    // A long list is keyed on two threads: the order is still the collator's, ties kept in
+    // their order, both halves mixed together.
+    QStringList many;
+    for (int i = 0; i < 30000; ++i)
+        many << QString::fromUtf8(i % 3 == 0 ? "Émile %1" : i % 3 == 1 ? "emile %1" : "Zoé %1").arg(i % 977);
+    QStringList expected = many;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    QCOMPARE(SortLines(many.join('\n'), collator, false), expected.join('\n') + '\n');
     // Numbers count on from the first, and from zero when asked.
     QCOMPARE(NumberLines("alpha\nbeta", 1, QLatin1Char('=')), QString("1=alpha\n2=beta\n"));
     QCOMPARE(NumberLines("x\ny", 0, QLatin1Char(' ')), QString("0 x\n1 y\n"));
