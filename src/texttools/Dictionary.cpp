@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace penwell {
 
 TDictionary::TDictionary(QString path) : m_path(std::move(path)) {}
@@ -46,6 +48,27 @@ void TDictionary::load()
     m_soundex.reserve(m_words.size());
     for (const QString& word : std::as_const(m_words))
         m_soundex << SoundexCode(word, 4);
+    for (int i = 0; i < m_soundex.size(); ++i)
+        m_byCode[m_soundex[i]].append(i);
+}
+
+bool TDictionary::Contains(const QString& word)
+{
+    load();
+    // The list is sorted by this same comparison.
+    const auto at = std::lower_bound(m_words.cbegin(), m_words.cend(), word, [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return at != m_words.cend() && at->compare(word, Qt::CaseInsensitive) == 0;
+}
+
+QStringList TDictionary::WordsWithSoundex(const QString& code)
+{
+    load();
+    QStringList out;
+    for (int i : m_byCode.value(code))
+        out << m_words[i];
+    return out;
 }
 
 } // namespace penwell
