@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "Dictionary.h"
+#include "Inserts.h"
 #include "DocumentController.h"
 #include "DocumentKinds.h"
 #include "MenuAccessKeys.h"
@@ -672,6 +673,8 @@ void TfrmMain::FormCreate()
 
     // The words are read when the spelling check first needs them.
     m_dictionary = std::make_unique<TDictionary>(DataFileBesideExecutable(QStringLiteral(".dict")));
+    m_inserts = std::make_unique<TInsertCommands>(m_platform, this, *m_textTools, *m_documents, *m_dictionary,
+                                                  *m_settings);
     if (!m_dictionary->Exists()) {
         ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("Dictionary Missing"), this);
         Action(QStringLiteral("actSelectionCheckWord"))->setEnabled(false);

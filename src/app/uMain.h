@@ -42,6 +42,7 @@ class QsciScintilla;
 
 namespace penwell {
 class TDictionary;
+class TInsertCommands;
 class TDocumentController;
 class TEditorPage;
 class TOutputLog;
@@ -92,6 +93,7 @@ public:
     penwell::TOutputLog& OutputLog() const { return *m_log; }
     penwell::TSettingsFile& Settings() const { return *m_settings; }
     penwell::TDictionary& Dictionary() const { return *m_dictionary; }
+    void MarkupCommand(const char* action);
     penwell::TTextTools& TextTools() const { return *m_textTools; }
     penwell::TProjectController& Projects() const { return *m_projects; }
 
@@ -188,6 +190,7 @@ private:
     QHash<QString, QToolBar*> m_toolBars;
     std::unique_ptr<penwell::TSettingsFile> m_settings;
     std::unique_ptr<penwell::TDictionary> m_dictionary;
+    std::unique_ptr<penwell::TInsertCommands> m_inserts;
     std::unique_ptr<penwell::TEditorPages> m_pages;
     std::unique_ptr<penwell::TOutputLog> m_log;
     std::unique_ptr<penwell::TDocumentController> m_documents;

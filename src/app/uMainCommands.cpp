@@ -6,6 +6,8 @@
 #include "DocumentController.h"
 #include "ProjectController.h"
 #include "SectionedDocuments.h"
+#include "Inserts.h"
+#include "Markup.h"
 #include "uAsk.h"
 #include "uCalcDialogs.h"
 #include "uDLGEditorFont.h"
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
+
+#include <cstring>
 
 using namespace penwell;
 
@@ -255,12 +259,53 @@ PENWELL_BOILER_COMMAND(actBoilerAdd)
 PENWELL_BOILER_COMMAND(actBoilerDelete)
 PENWELL_BOILER_COMMAND(actBoilerSave)
 
+// ---- Inserts, the spelling check and the web look-ups ----------------------------------------
+
+#define PENWELL_INSERT_COMMAND(name) void TfrmMain::name##Execute() { m_inserts->name##Execute(); }
+PENWELL_INSERT_COMMAND(actSearchWikipedia)
+PENWELL_INSERT_COMMAND(actSearchGoogle)
+PENWELL_INSERT_COMMAND(actSearchGoogleImages)
+PENWELL_INSERT_COMMAND(actSelectionCheckWord)
+PENWELL_INSERT_COMMAND(actInsertCurrentUser)
+PENWELL_INSERT_COMMAND(actInsertComputerName)
+PENWELL_INSERT_COMMAND(actInsertDateTime)
+PENWELL_INSERT_COMMAND(actInsertDate)
+PENWELL_INSERT_COMMAND(actInsertTime)
+PENWELL_INSERT_COMMAND(actInsertFolder)
+PENWELL_INSERT_COMMAND(actInsertFilename)
+PENWELL_INSERT_COMMAND(actInsertFromFile)
+
+// ---- Bracket markup ---------------------------------------------------------------------------
+
+// On the plain and section pages the tags go round the selection; elsewhere a character tag
+// is the rich text's own formatting command and a heading does nothing.
+void TfrmMain::MarkupCommand(const char* action)
+{
+    const TMarkupTag* tag = MarkupTagOf(QLatin1String(action));
+    if (ApplyMarkup(*m_pages, *m_textTools, *tag) || tag->Group != TMarkupGroup::Character)
+        return;
+    Action(QStringLiteral("actFormatting") + QLatin1String(action).mid(int(std::strlen("actFolio"))))->trigger();
+}
+
+#define PENWELL_MARKUP_COMMAND(name) void TfrmMain::name##Execute() { MarkupCommand(#name); }
+PENWELL_MARKUP_COMMAND(actFolioBold)
+PENWELL_MARKUP_COMMAND(actFolioItalic)
+PENWELL_MARKUP_COMMAND(actFolioUnderline)
+PENWELL_MARKUP_COMMAND(actFolioAlignLeft)
+PENWELL_MARKUP_COMMAND(actFolioAlignCenter)
+PENWELL_MARKUP_COMMAND(actFolioAlignRight)
+PENWELL_MARKUP_COMMAND(actFolioTitle)
+PENWELL_MARKUP_COMMAND(actFolioScene)
+PENWELL_MARKUP_COMMAND(actFolioH1)
+PENWELL_MARKUP_COMMAND(actFolioH2)
+PENWELL_MARKUP_COMMAND(actFolioH3)
+PENWELL_MARKUP_COMMAND(actFolioH4)
+PENWELL_MARKUP_COMMAND(actFolioSpeech)
+PENWELL_MARKUP_COMMAND(actFolioThought)
+
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
-PENWELL_NOT_YET(actSearchWikipedia)
-PENWELL_NOT_YET(actSearchGoogle)
-PENWELL_NOT_YET(actSearchGoogleImages)
 PENWELL_NOT_YET(actHelpAbout)
 PENWELL_NOT_YET(actHelpAboutWren)
 PENWELL_NOT_YET(actWordCountSetTarget)
@@ -268,15 +313,6 @@ PENWELL_NOT_YET(actWordCountViewProgress)
 PENWELL_NOT_YET(actWordCountAlertOptions)
 PENWELL_NOT_YET(actSettingsProofEXE)
 PENWELL_NOT_YET(actToolsCustomize)
-PENWELL_NOT_YET(actSelectionCheckWord)
-PENWELL_NOT_YET(actInsertCurrentUser)
-PENWELL_NOT_YET(actInsertComputerName)
-PENWELL_NOT_YET(actInsertDateTime)
-PENWELL_NOT_YET(actInsertDate)
-PENWELL_NOT_YET(actInsertTime)
-PENWELL_NOT_YET(actInsertFolder)
-PENWELL_NOT_YET(actInsertFilename)
-PENWELL_NOT_YET(actInsertFromFile)
 PENWELL_NOT_YET(actFormattingBold)
 PENWELL_NOT_YET(actFormattingItalic)
 PENWELL_NOT_YET(actFormattingUnderline)
@@ -289,19 +325,5 @@ PENWELL_NOT_YET(actFormattingFontSizeDown)
 PENWELL_NOT_YET(actFormattingSetFont)
 PENWELL_NOT_YET(actFormattingBullets)
 PENWELL_NOT_YET(actFormattingNumbers)
-PENWELL_NOT_YET(actFolioBold)
-PENWELL_NOT_YET(actFolioItalic)
-PENWELL_NOT_YET(actFolioUnderline)
-PENWELL_NOT_YET(actFolioAlignLeft)
-PENWELL_NOT_YET(actFolioAlignCenter)
-PENWELL_NOT_YET(actFolioAlignRight)
-PENWELL_NOT_YET(actFolioTitle)
-PENWELL_NOT_YET(actFolioScene)
-PENWELL_NOT_YET(actFolioH1)
-PENWELL_NOT_YET(actFolioH2)
-PENWELL_NOT_YET(actFolioH3)
-PENWELL_NOT_YET(actFolioH4)
-PENWELL_NOT_YET(actFolioSpeech)
-PENWELL_NOT_YET(actFolioThought)
 PENWELL_NOT_YET(actFolioExternalEdit)
 #undef PENWELL_NOT_YET
