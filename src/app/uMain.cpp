@@ -12,6 +12,7 @@
 #include "Refresh.h"
 #include "SettingsFile.h"
 #include "SharedShortcuts.h"
+#include "SnipController.h"
 #include "TextTools.h"
 #include "ThemeIcon.h"
 #include "uAsk.h"
@@ -176,6 +177,11 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         m_platform, this, *m_settings,
         TProjectPane{pnlProject, spltProject, pcProject, tsProject, nbProjectType, lvProject, lvFolio, pcSearchPane},
         *m_documents, *m_pages, *m_log, FWordGoal);
+    const auto snipButton = [this](const char* name) { return tsSnips->findChild<QToolButton*>(QString::fromLatin1(name)); };
+    m_snips = std::make_unique<TSnipController>(
+        m_platform, this,
+        TSnipPane{pcProject, lvSnips, snipButton("ToolButton26"), snipButton("btnEditSnip"), snipButton("ToolButton41")},
+        *m_textTools, m_projects->FProjectFile);
 
     auto* central = new QWidget;
     auto* centralLayout = new QVBoxLayout(central);
@@ -664,9 +670,10 @@ void TfrmMain::FormCreate()
     pcSearchPane->setCurrentIndex(0);
 
     const QString appData = AddTrailingBackslash(GetShellFolder(QStringLiteral("AppData")));
-    FSnipsFolder = appData + QStringLiteral("Penwell/Snips/");
+    m_snips->FSnipsFolder = appData + QStringLiteral("Penwell/Snips/");
+    m_snips->FFolioSnipsFolder = appData + QStringLiteral("orrFolio/Snips/");
     FTemplatesFolder = appData + QStringLiteral("Penwell/Templates/");
-    for (const QString& folder : {QFileInfo(FSettingsFile).path(), FSnipsFolder, FTemplatesFolder})
+    for (const QString& folder : {QFileInfo(FSettingsFile).path(), m_snips->FSnipsFolder, FTemplatesFolder})
         QDir().mkpath(folder);
 
     m_documents->FRichWrenText = false;
@@ -700,6 +707,7 @@ void TfrmMain::FormCreate()
 
     cboDrives->clear();
     cboDrives->addItems(ListDrives());
+    m_snips->FillSnipList();
 }
 
 void TfrmMain::applySettings(const TAppSettings& s)

@@ -49,6 +49,7 @@ class TOutputLog;
 class TProjectController;
 class TRibbon;
 class TSettingsFile;
+class TSnipController;
 class TTextTools;
 struct TPlatform;
 struct TMenuEntry;
@@ -96,6 +97,7 @@ public:
     void MarkupCommand(const char* action);
     penwell::TTextTools& TextTools() const { return *m_textTools; }
     penwell::TProjectController& Projects() const { return *m_projects; }
+    penwell::TSnipController& Snips() const { return *m_snips; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
     // fails every window test rather than dereferencing nothing.
@@ -104,7 +106,7 @@ public:
     QMenu* MainMenuOf(const QString& objectName) const;
 
     // Window state (the names the rest of the system uses).
-    QString FSettingsFile, FSnipsFolder, FTemplatesFolder;
+    QString FSettingsFile, FTemplatesFolder;
     QFont FEditorFont;
     penwell::TColor FEditorFontColor = 0;
     bool FWordWrap = true;
@@ -196,6 +198,7 @@ private:
     std::unique_ptr<penwell::TDocumentController> m_documents;
     std::unique_ptr<penwell::TTextTools> m_textTools;
     std::unique_ptr<penwell::TProjectController> m_projects;
+    std::unique_ptr<penwell::TSnipController> m_snips;
     // One per editor page, so that switching pages never recounts a whole text.
     std::array<penwell::TLineWordCounter, penwell::TEditorPages::kPageCount> m_counters;
     std::array<bool, penwell::TEditorPages::kPageCount> m_counted {};

@@ -25,8 +25,11 @@ struct TFakeUrl : penwell::TUrlService {
 
 struct TFakeTrash : penwell::TTrashService {
     QStringList Trashed;
+    bool Refuse = false;   // as a trash on another device, or full, refuses
     bool MoveToTrash(const QString& path) override
     {
+        if (Refuse)
+            return false;
         Trashed << path;
         return QFile::remove(path);
     }
