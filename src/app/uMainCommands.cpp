@@ -303,6 +303,19 @@ PENWELL_MARKUP_COMMAND(actFolioH4)
 PENWELL_MARKUP_COMMAND(actFolioSpeech)
 PENWELL_MARKUP_COMMAND(actFolioThought)
 
+void TfrmMain::actFolioExternalEditExecute() { m_projects->actFolioExternalEditExecute(FProofEXE); }
+
+// Programs carry no extension here: any file may be chosen; running it tells whether it is one.
+void TfrmMain::actSettingsProofEXEExecute()
+{
+    TFileDialogOptions o;
+    o.Title = QStringLiteral("Set External Proofing EXE...");
+    o.Filter = QStringLiteral("Application Files|*");
+    const QString program = PromptOpenFile(m_platform.Modal, this, o);
+    if (!program.isEmpty())
+        FProofEXE = program;
+}
+
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
@@ -311,7 +324,6 @@ PENWELL_NOT_YET(actHelpAboutWren)
 PENWELL_NOT_YET(actWordCountSetTarget)
 PENWELL_NOT_YET(actWordCountViewProgress)
 PENWELL_NOT_YET(actWordCountAlertOptions)
-PENWELL_NOT_YET(actSettingsProofEXE)
 PENWELL_NOT_YET(actToolsCustomize)
 PENWELL_NOT_YET(actFormattingBold)
 PENWELL_NOT_YET(actFormattingItalic)
@@ -325,5 +337,4 @@ PENWELL_NOT_YET(actFormattingFontSizeDown)
 PENWELL_NOT_YET(actFormattingSetFont)
 PENWELL_NOT_YET(actFormattingBullets)
 PENWELL_NOT_YET(actFormattingNumbers)
-PENWELL_NOT_YET(actFolioExternalEdit)
 #undef PENWELL_NOT_YET

@@ -4,6 +4,7 @@
 #include "DocumentController.h"
 #include "DocumentKinds.h"
 #include "EditorPages.h"
+#include "ExternalEdit.h"
 #include "FolioFile.h"
 #include "OutputLog.h"
 #include "ProjectEntries.h"
@@ -653,6 +654,14 @@ void TProjectController::lvProjectDblClick()
         return;
     m_docs.AskSaveModified();
     m_docs.OpenDocument(m_entries->Path(row));
+}
+
+void TProjectController::actFolioExternalEditExecute(const QString& proofExe)
+{
+    const QTreeWidgetItem* chapter = FCurrentChapter >= 0 ? m_pane.lvFolio->topLevelItem(FCurrentChapter) : nullptr;
+    if (!IsFolio() || !chapter)
+        return;
+    RunExternalEdit(m_platform, m_parent, m_log, m_pages.memEdit, proofExe, chapter->text(0));
 }
 
 } // namespace penwell

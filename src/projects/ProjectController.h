@@ -74,6 +74,8 @@ public:
 
     void lvProjectDblClick();
     void lvFolioClick();
+    // The shown chapter through the proofing program `proofExe`.
+    void actFolioExternalEditExecute(const QString& proofExe);
 
     TProjectEntries& Entries() const { return *m_entries; }
     static QString ChapterId(const QTreeWidgetItem* row);
