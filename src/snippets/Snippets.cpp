@@ -1,5 +1,7 @@
 #include "Snippets.h"
 
+#include "uSystem.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +15,7 @@ QList<TSnipEntry> ListSnips(const QString& folder, const QString& ext, int image
     QList<TSnipEntry> out;
     if (folder.isEmpty())
         return out;   // an empty path would list the current folder
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
+    const QString base = AddTrailingBackslash(folder);
     // The iterator knows each entry's type from the directory itself, so nothing is stat'ed.
     QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
@@ -61,10 +61,7 @@ TSnipName SnipFileName(const QString& folder, const QString& answer)
     const QString lastTyped = typed.section(QLatin1Char('/'), -1);
     if (lastTyped.isEmpty() || lastTyped == QLatin1String(".") || parts.isEmpty() || parts.last().trimmed().isEmpty())
         return refuse(QStringLiteral("That is not a snippet name"));
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return {base + parts.join(QLatin1Char('/')) + QStringLiteral(".snp"), QString()};
+    return {AddTrailingBackslash(folder) + parts.join(QLatin1Char('/')) + QStringLiteral(".snp"), QString()};
 }
 
 TSnipText ReadSnip(const QString& path, qint64 limit)
