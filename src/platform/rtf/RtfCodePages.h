@@ -15,6 +15,9 @@ namespace penwell::rtf {
 
 // Symbol fonts (\fcharset2) have no code page of their own.
 inline constexpr int kSymbolCodePage = 42;
+// Not a code page: the chart of the font named Symbol, whose bytes stand for Greek letters and
+// mathematical signs. Negative, so that no real code page can collide with it.
+inline constexpr int kSymbolFontChart = -42;
 
 // The code page of a \fcharset value; 0 when the charset means "the document's code page".
 int CodePageForCharset(int charset);
@@ -32,8 +35,8 @@ public:
     TCodePageDecoder& operator=(const TCodePageDecoder&) = delete;
 
     void Append(int codePage, const char* bytes, qsizetype n, QString& out);
-    // The character of each byte when the code page has one byte per character, else null.
-    // Bytes below 0x80 map to themselves in every such table.
+    // The character of each byte when the code page has one byte per character and keeps
+    // printable ASCII as it is, else null: callers copy those bytes without the table.
     const char16_t* SingleByteTable(int codePage);
 
 private:

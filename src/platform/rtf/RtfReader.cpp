@@ -35,6 +35,7 @@ constexpr int kListLevelTwips = 720;
 enum class Dest : std::uint8_t {
     Text, Skip, FontTable, ColorTable, ListTable, List, ListLevel, LevelText,
     OverrideTable, Override, OverrideLevel, Pn, PnBefore, PnAfter, FieldInst, Upr,
+    Shape,   // a drawing object: its own text is dropped, a text box inside it is read
 };
 
 enum class Kind : std::uint8_t { Destination, Flag, Toggle, Value, Symbol };
@@ -42,7 +43,7 @@ enum class Kind : std::uint8_t { Destination, Flag, Toggle, Value, Symbol };
 enum class Cw : std::uint16_t {
     // destinations
     fonttbl, colortbl, listtable, list, listlevel, leveltext, listoverridetable, listoverride,
-    lfolevel, pn, pntxta, pntxtb, field, fldinst, fldrslt, upr, ud, skipped,
+    lfolevel, pn, pntxta, pntxtb, field, fldinst, fldrslt, upr, ud, shape, textbox, skipped,
     // flags
     par, line, tab, page, sect, cell, row, nestcell, nestrow, pard, plain,
     ql, qc, qr, qj, intbl, pagebb, nosupersub, super, sub, ulnone,
@@ -138,13 +139,18 @@ const TTable& controlWords()
         dest("fldrslt", Cw::fldrslt);
         dest("upr", Cw::upr);
         dest("ud", Cw::ud);
+        dest("shp", Cw::shape);
+        dest("shpinst", Cw::shape);
+        dest("do", Cw::shape);
+        dest("shptxt", Cw::textbox);
+        dest("dptxbxtext", Cw::textbox);
         // Destinations whose content never shows in the text.
         for (std::string_view n : {
                  "stylesheet", "info", "pict", "shppict", "nonshppict", "objdata", "objclass", "objname",
                  "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
                  "footnote", "annotation", "atnid", "atnauthor", "atndate", "atnref", "atrfstart",
                  "atrfend", "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend", "revtbl", "filetbl",
-                 "rsidtbl", "generator", "template", "docvar", "do", "shp", "shpinst", "shprslt", "sp",
+                 "rsidtbl", "generator", "template", "docvar", "shprslt", "sp",
                  "sn", "sv", "userprops", "themedata", "colorschememapping", "latentstyles",
                  "datastore", "xmlnstbl", "wgrffmtfilter", "mmathPr", "pgdsctbl", "ftnsep", "ftnsepc",
                  "aftnsep", "aftnsepc", "ftncn", "aftncn", "comment", "title", "subject", "author",
@@ -154,7 +160,7 @@ const TTable& controlWords()
                  "fname", "listname", "levelnumbers", "pntext", "listtext", "mhtmltag", "htmltag",
                  "blipuid", "oleclsid", "factoidname", "datafield", "formfield", "xmlopen",
                  "xmlclose", "xmlattrname", "xmlattrvalue", "ebcstart", "ebcend", "defchp", "defpap",
-                 "tcn", "pgptbl", "fontemb", "fontfile", "dptxbxtext", "nextfile", "private",
+                 "tcn", "pgptbl", "fontemb", "fontfile", "nextfile", "private",
              })
             dest(n, Cw::skipped);
 
@@ -316,6 +322,7 @@ struct TFont {
     QString name;
     int charset = -1;
     int cpg = 0;
+    bool symbolChart = false;   // the font named Symbol: its bytes are its own characters
 };
 
 struct TLevel {
@@ -493,6 +500,7 @@ private:
     void controlWord(std::string_view name, bool hasParam, int param);
     void controlSymbol(char c);
     void hexByte(unsigned char b);
+    void badHexEscape();
 
     // text
     void flushBytes();
@@ -645,17 +653,21 @@ TRtfReadResult TReader::run()
             if (!isLetter(*p)) {
                 const char sym = *p++;
                 if (sym == '\'') {
-                    int hi = p < m_end ? hexValue(*p) : -1;
-                    if (hi < 0)
-                        break;
-                    ++p;
-                    int lo = p < m_end ? hexValue(*p) : -1;
-                    int v = hi;
-                    if (lo >= 0) {
-                        ++p;
-                        v = hi * 16 + lo;
+                    // The two characters after \' are its digits, whatever they are, so that a
+                    // malformed escape leaves nothing behind; a brace or backslash is never one.
+                    int v = 0;
+                    int digits = 0;
+                    bool hex = true;
+                    for (; digits < 2 && p < m_end && *p != '{' && *p != '}' && *p != '\\';
+                         ++digits, ++p) {
+                        const int h = hexValue(*p);
+                        hex = hex && h >= 0;
+                        v = v * 16 + std::max(h, 0);
                     }
-                    hexByte((unsigned char)v);
+                    if (hex && digits == 2)
+                        hexByte((unsigned char)v);
+                    else
+                        badHexEscape();
                 } else {
                     controlSymbol(sym);
                 }
@@ -895,6 +907,16 @@ void TReader::hexByte(unsigned char b)
         m_pending.append(char(b));
 }
 
+// Stands where a byte would have been: it still counts as a \uN fallback character.
+void TReader::badHexEscape()
+{
+    if (m_skipChars > 0) {
+        --m_skipChars;
+        return;
+    }
+    m_starPending = false;
+}
+
 void TReader::openGroup()
 {
     flushBytes();
@@ -922,8 +944,11 @@ void TReader::closeGroup()
         m_rootClosed = true;
         return;
     }
-    if (m_stack.size() == 1 && (!m_paraText.isEmpty() || !m_runs.empty()))
+    const bool hasText = !m_paraText.isEmpty() || !m_runs.empty();
+    if (hasText && m_stack.size() == 1)
         endParagraph();   // a last paragraph without \par keeps the paragraph format it was given
+    else if (hasText && m_cur.dest == Dest::Text && m_stack.back().dest == Dest::Shape)
+        endParagraph();   // a text box's last paragraph ends with the box, in the box's format
     TGroupState child = std::move(m_cur);
     m_cur = std::move(m_stack.back());
     m_stack.pop_back();
@@ -958,6 +983,8 @@ int TReader::currentCodePage()
 int TReader::codePageOf(const TFont* f) const
 {
     if (f) {
+        if (f->symbolChart)
+            return rtf::kSymbolFontChart;
         if (f->cpg > 0)
             return f->cpg;
         if (f->charset >= 0) {
@@ -1240,6 +1267,19 @@ void TReader::startDestination(const TEntry& e)
     case Cw::ud:
         d = parent == Dest::Upr ? m_cur.beforeUpr : Dest::Skip;
         break;
+    case Cw::shape:
+        d = (parent == Dest::Text || parent == Dest::Shape) ? Dest::Shape : Dest::Skip;
+        break;
+    case Cw::textbox:
+        if (parent != Dest::Shape) {
+            d = Dest::Skip;
+            break;
+        }
+        // The box's text stands apart from the paragraph the shape is anchored in.
+        if (!m_paraText.isEmpty() || !m_runs.empty())
+            endParagraph();
+        d = Dest::Text;
+        break;
     default:
         d = Dest::Skip;
         break;
@@ -1271,6 +1311,7 @@ void TReader::commitFont()
     if (!m_fontOpen)
         return;
     m_fontBuild.name = m_fontBuild.name.trimmed();
+    m_fontBuild.symbolChart = m_fontBuild.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
     m_fonts[m_fontNumber] = m_fontBuild;
     m_cpCacheValid = false;
     m_fontBuild = TFont();

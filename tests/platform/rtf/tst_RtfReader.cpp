@@ -53,12 +53,14 @@ private slots:
     void text();
     void codePages_data();
     void codePages();
+    void symbolFontChart();
     void charFormat_data();
     void charFormat();
     void fontAndSize();
     void paragraphFormat_data();
     void paragraphFormat();
     void hyperlinkField();
+    void textBoxes();
     void paragraphSequence();
     void listTable();
     void listLevelsRestart();
@@ -146,6 +148,26 @@ void tst_RtfReader::text_data()
         << QByteArray("\\u-10179?0123456789abcdefghijklmnop") << QString::fromUtf16(u"\uFFFD0123456789abcdefghijklmnop");
     QTest::newRow("hex bytes then literal bytes") << QByteArray("{\\f4 \\'82\xa0\\'82\xa2}")
                                                   << QString::fromUtf16(u"\u3042\u3044");
+    // A malformed \' takes its two digit places and gives nothing.
+    QTest::newRow("escape without hex digits") << QByteArray("a\\'?? b") << "a b";
+    QTest::newRow("escape with one hex digit") << QByteArray("a\\'e? b") << "a b";
+    QTest::newRow("escape cut by a brace") << QByteArray("{a\\'}b{c\\'4}d") << "abcd";
+    QTest::newRow("escape cut by a control word") << QByteArray("a\\'\\par b\\'4\\tab c")
+                                                  << "a\nb\tc";
+    QTest::newRow("malformed escape as u fallback") << QByteArray("\\u945\\'?? b")
+                                                    << QString::fromUtf16(u"\u03B1 b");
+    // Text boxes: the old drawing object's and the shape's, each once, as paragraphs of their own.
+    QTest::newRow("old-style text box")
+        << QByteArray("before\\par{\\*\\do\\dobxcolumn\\dobypara\\dptxbx"
+                      "{\\dptxbxtext\\pard box\\par}\\dpx0\\dpy0\\dpxsize100}after\\par")
+        << "before\nbox\nafter";
+    QTest::newRow("shape text box in a paragraph")
+        << QByteArray("anchor {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}"
+                      "{\\shptxt \\pard inside\\par second}}"
+                      "{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext\\pard inside\\par second}}}}tail\\par")
+        << "anchor \ninside\nsecond\ntail";
+    QTest::newRow("text box in a skipped destination")
+        << QByteArray("{\\header {\\shp{\\*\\shpinst{\\shptxt hidden}}}}{\\*\\shptxt stray}x") << "x";
 }
 
 void tst_RtfReader::text()
@@ -169,6 +191,19 @@ void tst_RtfReader::codePages_data()
     QTest::newRow("shift-jis pair") << wrap("\\f4 \\'82\\'a0\\'82\\'a2") << QString::fromUtf16(u"\u3042\u3044");
     QTest::newRow("gbk raw bytes") << wrap("\\f5 \xc4\xe3\xba\xc3") << QString::fromUtf16(u"\u4F60\u597D");
     QTest::newRow("symbol bullet") << wrap("\\f2\\'b7") << QString::fromUtf16(u"\u2022");
+    QTest::newRow("symbol letters") << wrap("\\f2 abpS") << QString::fromUtf16(u"\u03B1\u03B2\u03C0\u03A3");
+    QTest::newRow("symbol hex bytes") << wrap("\\f2\\'b1\\'a5\\'d6\\'ae\\'22\\'7e\\'a0\\'e1\\'f1\\'d2\\'fe")
+                                      << QString::fromUtf16(u"\u00B1\u221E\u221A\u2192\u2200\u223C\u20AC\u2329"
+                                                            u"\u232A\u00AE\uF8FE");
+    QTest::newRow("symbol run ends with its group")
+        << wrap("x{\\f2 0123456789abcdefghijklmnopq\\'61}a\\f2 b\\f0 b")
+        << QString::fromUtf16(u"x0123456789\u03B1\u03B2\u03C7\u03B4\u03B5\u03C6\u03B3\u03B7\u03B9"
+                              u"\u03D5\u03BA\u03BB\u03BC\u03BD\u03BF\u03C0\u03B8\u03B1a\u03B2b");
+    QTest::newRow("symbol by name, whatever the charset")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fnil symbol;}{\\f1\\fcharset0 Symbol ;}}p\\f1 W}")
+        << QString::fromUtf16(u"\u03C0\u03A9");
+    QTest::newRow("other symbol fonts keep their bytes")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset2 Wingdings;}}\\f0 J\\'b7}") << QString::fromUtf16(u"J\u2022");
     QTest::newRow("back to ansi font") << wrap("{\\f3 \\'e9}\\'e9") << QString::fromUtf16(u"\u0439\u00E9");
     QTest::newRow("mac") << QByteArray("{\\rtf1\\mac \\'8e}") << QString::fromUtf16(u"\u00E9");
     QTest::newRow("unknown code page falls back to 1252")
@@ -181,6 +216,32 @@ void tst_RtfReader::codePages()
     QFETCH(QString, expected);
     QTextDocument doc;
     QCOMPARE(read(rtf, doc), expected);
+}
+
+void tst_RtfReader::symbolFontChart()
+{
+    // Every letter and every byte from 0xA1 up is a character of the font's own, never its
+    // Latin-1 letter; only digits, some punctuation, the empty places and the two signs both
+    // charts share (degree, plus-minus) keep their byte.
+    QByteArray body = "\\f2 ";
+    for (int b = 0x20; b < 0xFF; ++b)
+        body += "\\'" + QByteArray::number(b, 16);
+    QTextDocument doc;
+    const QString text = read(wrap(body), doc);
+    QCOMPARE(text.size(), 0xFF - 0x20);
+    for (int b = 0x20; b < 0xFF; ++b) {
+        const char16_t c = text.at(b - 0x20).unicode();
+        const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        const bool empty = b == 0x7F || (b >= 0x80 && b < 0xA0) || b == 0xF0;
+        const bool shared = b == 0xB0 || b == 0xB1;
+        if (letter || (b > 0xA0 && !empty && !shared))
+            QVERIFY2(c != b, qPrintable(QString::number(b, 16)));
+    }
+    QCOMPARE(text.at(0x57 - 0x20), QChar(0x03A9));   // W
+    QCOMPARE(text.at(0x60 - 0x20), QChar(0xF8E5));
+    QCOMPARE(text.at(0xA4 - 0x20), QChar(0x2044));
+    QCOMPARE(text.at(0xE5 - 0x20), QChar(0x2211));
+    QCOMPARE(text.at(0xF2 - 0x20), QChar(0x222B));
 }
 
 void tst_RtfReader::charFormat_data()
@@ -278,6 +339,22 @@ void tst_RtfReader::hyperlinkField()
     QCOMPARE(rtftest::attrsAt(doc, "the site"), "u fg=#0000ff href=https://example.org/a b");
     QCOMPARE(rtftest::attrsAt(doc, "back"), "href=#top");
     QCOMPARE(rtftest::attrsAt(doc, " end"), "");
+}
+
+void tst_RtfReader::textBoxes()
+{
+    // The box keeps its own character and paragraph formats; the anchor paragraph goes on after it.
+    QTextDocument doc;
+    QVERIFY(ReadRtf(wrap("\\pard\\qr anchor {\\shp{\\*\\shpinst{\\shptxt \\pard\\qc {\\b bold} box\\par last}}}"
+                         "tail\\par"),
+                    doc).Ok);
+    QCOMPARE(rawText(doc), "anchor \nbold box\nlast\ntail");
+    QCOMPARE(rtftest::attrsAt(doc, "bold"), "b");
+    QCOMPARE(rtftest::attrsAt(doc, " box"), "");
+    QCOMPARE(rtftest::blockAt(doc, "anchor"), "R");
+    QCOMPARE(rtftest::blockAt(doc, "bold box"), "C");
+    QCOMPARE(rtftest::blockAt(doc, "last"), "C");
+    QCOMPARE(rtftest::blockAt(doc, "tail"), "R");
 }
 
 namespace {
