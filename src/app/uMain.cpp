@@ -9,6 +9,7 @@
 #include "OutputLog.h"
 #include "ProjectController.h"
 #include "RecentFiles.h"
+#include "RichFormatting.h"
 #include "Refresh.h"
 #include "SettingsFile.h"
 #include "SharedShortcuts.h"
@@ -140,7 +141,7 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     m_documents = std::make_unique<TDocumentController>(m_platform, this, *m_settings, *m_pages, *m_log,
                                                         pcSearchPane, FWordWrap);
     connect(m_documents.get(), &TDocumentController::DocumentOpened, this, [this] {
-        FRichFormatting = true;
+        m_formatting->FFormatSync = true;
         FGoalReached = false;
     });
     connect(m_documents.get(), &TDocumentController::DocumentReset, this, [this] { FGoalReached = false; });
@@ -154,6 +155,15 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         count = FWordCount;
     };
     m_textTools = std::make_unique<TTextTools>(m_platform, this, *m_pages, *m_documents);
+    QToolBar* tbRTF = m_toolBars.value(QStringLiteral("tbRTF"));
+    m_formatting = std::make_unique<TRichFormatting>(
+        m_platform.Modal, this, *m_pages, *m_documents,
+        TRichFormattingBar{Action(QStringLiteral("actFormattingBold")), Action(QStringLiteral("actFormattingItalic")),
+                           Action(QStringLiteral("actFormattingUnderline")), Action(QStringLiteral("actFormattingAlignLeft")),
+                           Action(QStringLiteral("actFormattingAlignCenter")), Action(QStringLiteral("actFormattingAlignRight")),
+                           Action(QStringLiteral("actFormattingAlignJustify")),
+                           tbRTF->findChild<QToolButton*>(QStringLiteral("cbFG")),
+                           tbRTF->findChild<QToolButton*>(QStringLiteral("cbBG"))});
 
     spltSearch = new QSplitter(Qt::Vertical);
     spltSearch->setObjectName(QStringLiteral("spltSearch"));
@@ -664,7 +674,7 @@ void TfrmMain::applySharedShortcuts()
 
 void TfrmMain::FormCreate()
 {
-    FRichFormatting = true;
+    m_formatting->FFormatSync = true;
     pcProject->setCurrentIndex(0);
     nbProjectType->setCurrentIndex(0);
     pcSearchPane->setCurrentIndex(0);

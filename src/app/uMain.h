@@ -47,6 +47,7 @@ class TDocumentController;
 class TEditorPage;
 class TOutputLog;
 class TProjectController;
+class TRichFormatting;
 class TRibbon;
 class TSettingsFile;
 class TSnipController;
@@ -96,6 +97,7 @@ public:
     penwell::TDictionary& Dictionary() const { return *m_dictionary; }
     void MarkupCommand(const char* action);
     penwell::TTextTools& TextTools() const { return *m_textTools; }
+    penwell::TRichFormatting& RichFormatting() const { return *m_formatting; }
     penwell::TProjectController& Projects() const { return *m_projects; }
     penwell::TSnipController& Snips() const { return *m_snips; }
 
@@ -120,7 +122,6 @@ public:
     qint32 FWordGoal = 0;
     bool FGoalReached = false;
     int FBoilerWidth = 225;
-    bool FRichFormatting = true;
     QString FCommandLineFile;
 
     // Controls, named as the rest of the system names them.
@@ -197,6 +198,7 @@ private:
     std::unique_ptr<penwell::TOutputLog> m_log;
     std::unique_ptr<penwell::TDocumentController> m_documents;
     std::unique_ptr<penwell::TTextTools> m_textTools;
+    std::unique_ptr<penwell::TRichFormatting> m_formatting;
     std::unique_ptr<penwell::TProjectController> m_projects;
     std::unique_ptr<penwell::TSnipController> m_snips;
     // One per editor page, so that switching pages never recounts a whole text.

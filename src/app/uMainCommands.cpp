@@ -5,6 +5,7 @@
 #include "BoilerDocuments.h"
 #include "DocumentController.h"
 #include "ProjectController.h"
+#include "RichFormatting.h"
 #include "SectionedDocuments.h"
 #include "Inserts.h"
 #include "Markup.h"
@@ -275,6 +276,22 @@ PENWELL_INSERT_COMMAND(actInsertFolder)
 PENWELL_INSERT_COMMAND(actInsertFilename)
 PENWELL_INSERT_COMMAND(actInsertFromFile)
 
+// ---- Rich text formatting ----------------------------------------------------------------------
+
+#define PENWELL_FORMAT_COMMAND(name) void TfrmMain::name##Execute() { m_formatting->name##Execute(); }
+PENWELL_FORMAT_COMMAND(actFormattingBold)
+PENWELL_FORMAT_COMMAND(actFormattingItalic)
+PENWELL_FORMAT_COMMAND(actFormattingUnderline)
+PENWELL_FORMAT_COMMAND(actFormattingAlignLeft)
+PENWELL_FORMAT_COMMAND(actFormattingAlignCenter)
+PENWELL_FORMAT_COMMAND(actFormattingAlignRight)
+PENWELL_FORMAT_COMMAND(actFormattingAlignJustify)
+PENWELL_FORMAT_COMMAND(actFormattingFontSizeUp)
+PENWELL_FORMAT_COMMAND(actFormattingFontSizeDown)
+PENWELL_FORMAT_COMMAND(actFormattingSetFont)
+PENWELL_FORMAT_COMMAND(actFormattingBullets)
+PENWELL_FORMAT_COMMAND(actFormattingNumbers)
+
 // ---- Bracket markup ---------------------------------------------------------------------------
 
 // On the plain and section pages the tags go round the selection; elsewhere a character tag
@@ -325,16 +342,4 @@ PENWELL_NOT_YET(actWordCountSetTarget)
 PENWELL_NOT_YET(actWordCountViewProgress)
 PENWELL_NOT_YET(actWordCountAlertOptions)
 PENWELL_NOT_YET(actToolsCustomize)
-PENWELL_NOT_YET(actFormattingBold)
-PENWELL_NOT_YET(actFormattingItalic)
-PENWELL_NOT_YET(actFormattingUnderline)
-PENWELL_NOT_YET(actFormattingAlignLeft)
-PENWELL_NOT_YET(actFormattingAlignCenter)
-PENWELL_NOT_YET(actFormattingAlignRight)
-PENWELL_NOT_YET(actFormattingAlignJustify)
-PENWELL_NOT_YET(actFormattingFontSizeUp)
-PENWELL_NOT_YET(actFormattingFontSizeDown)
-PENWELL_NOT_YET(actFormattingSetFont)
-PENWELL_NOT_YET(actFormattingBullets)
-PENWELL_NOT_YET(actFormattingNumbers)
 #undef PENWELL_NOT_YET

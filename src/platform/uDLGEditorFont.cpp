@@ -2,6 +2,7 @@
 
 #include "uModal.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,6 +57,15 @@ TfrmDLGEditorFont::TfrmDLGEditorFont(TModalRunner& modal, QWidget* parent)
     btnFontColor->setIconSize(QSize(28, 14));
     btnFontColor->setAutoDefault(false);
 
+    chkUnderline = new QCheckBox(tr("&Underline"), this);
+    chkUnderline->setObjectName(QStringLiteral("chkUnderline"));
+    chkStrikeOut = new QCheckBox(tr("Stri&keout"), this);
+    chkStrikeOut->setObjectName(QStringLiteral("chkStrikeOut"));
+    auto* effects = new QHBoxLayout;
+    effects->addWidget(chkUnderline);
+    effects->addWidget(chkStrikeOut);
+    effects->addStretch(1);
+
     edPreview = new QLineEdit(tr("AaBbYyZz 0123 {}()"), this);
     edPreview->setObjectName(QStringLiteral("edPreview"));
     edPreview->setMinimumHeight(60);
@@ -66,13 +77,15 @@ TfrmDLGEditorFont::TfrmDLGEditorFont(TModalRunner& modal, QWidget* parent)
     Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* form = new QFormLayout;
-    form->addRow(tr("&Font:"), cbFontFamily);
-    form->addRow(tr("St&yle:"), cbFontStyle);
-    form->addRow(tr("&Size:"), cbFontSize);
-    form->addRow(tr("Colo&r:"), btnFontColor);
+    m_form = new QFormLayout;
+    m_form->addRow(tr("&Font:"), cbFontFamily);
+    m_form->addRow(tr("St&yle:"), cbFontStyle);
+    m_form->addRow(tr("&Size:"), cbFontSize);
+    m_form->addRow(tr("Colo&r:"), btnFontColor);
+    m_form->addRow(tr("Effects:"), effects);
+    ShowEffects(false);
     auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
+    outer->addLayout(m_form);
     outer->addWidget(previewBox, 1);
     outer->addWidget(Buttons);
 
@@ -91,6 +104,11 @@ TfrmDLGEditorFont::TfrmDLGEditorFont(TModalRunner& modal, QWidget* parent)
         if (!m_filling)
             showPreview();
     });
+    for (QCheckBox* box : {chkUnderline, chkStrikeOut})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!m_filling)
+                showPreview();
+        });
     connect(btnFontColor, &QPushButton::clicked, this, &TfrmDLGEditorFont::pickColor);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -118,6 +136,8 @@ void TfrmDLGEditorFont::Load(const TEditorFontChoice& choice)
     fillSizes();
     const int points = choice.Font.pointSize() > 0 ? choice.Font.pointSize() : QFontInfo(choice.Font).pointSize();
     cbFontSize->setCurrentText(QString::number(points));
+    chkUnderline->setChecked(choice.Font.underline());
+    chkStrikeOut->setChecked(choice.Font.strikeOut());
     m_filling = false;
     setColor(choice.Color.isValid() ? choice.Color : QColor(Qt::black));
 }
@@ -136,7 +156,14 @@ TEditorFontChoice TfrmDLGEditorFont::Result() const
     const int points = cbFontSize->currentText().toInt();
     if (points > 0)
         font.setPointSize(points);
+    font.setUnderline(chkUnderline->isChecked());
+    font.setStrikeOut(chkStrikeOut->isChecked());
     return {font, m_color};
+}
+
+void TfrmDLGEditorFont::ShowEffects(bool show)
+{
+    m_form->setRowVisible(4, show);
 }
 
 void TfrmDLGEditorFont::fillStyles(const QString& preferred)

@@ -8,8 +8,10 @@
 
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QFormLayout;
 class QFontComboBox;
 class QLineEdit;
 class QPushButton;
@@ -31,11 +33,15 @@ public:
 
     void Load(const TEditorFontChoice& choice);
     TEditorFontChoice Result() const;
+    // Underline and strike-out, for text that can show them; hidden at first.
+    void ShowEffects(bool show);
 
     QFontComboBox* cbFontFamily;
     QComboBox* cbFontStyle;
     QComboBox* cbFontSize;
     QPushButton* btnFontColor;
+    QCheckBox* chkUnderline;
+    QCheckBox* chkStrikeOut;
     QLineEdit* edPreview;
     QDialogButtonBox* Buttons;
 
@@ -47,6 +53,7 @@ private:
     void showPreview();
 
     TModalRunner& m_modal;
+    QFormLayout* m_form;
     QFont m_loaded;   // attributes the controls do not show (stretch, spacing...) carry over
     QColor m_color;
     bool m_filling = false;
