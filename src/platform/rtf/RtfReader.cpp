@@ -316,6 +316,7 @@ struct TGroupState {
     int uc = 1;
     Dest dest = Dest::Text;
     Dest beforeUpr = Dest::Text;
+    bool boxInCell = false;   // a text box anchored in a table cell: its lines stay in the row
 };
 
 struct TFont {
@@ -501,6 +502,7 @@ private:
     void controlSymbol(char c);
     void hexByte(unsigned char b);
     void badHexEscape();
+    void breakLineInCell();
 
     // text
     void flushBytes();
@@ -917,6 +919,16 @@ void TReader::badHexEscape()
     m_starPending = false;
 }
 
+// Starts a new line within the cell unless one has just started.
+void TReader::breakLineInCell()
+{
+    if (m_paraText.isEmpty())
+        return;
+    const char16_t last = m_paraText.constData()[m_paraText.size() - 1].unicode();
+    if (last != u'\t' && last != QChar::LineSeparator)
+        emitChar(QChar::LineSeparator);
+}
+
 void TReader::openGroup()
 {
     flushBytes();
@@ -947,8 +959,13 @@ void TReader::closeGroup()
     const bool hasText = !m_paraText.isEmpty() || !m_runs.empty();
     if (hasText && m_stack.size() == 1)
         endParagraph();   // a last paragraph without \par keeps the paragraph format it was given
-    else if (hasText && m_cur.dest == Dest::Text && m_stack.back().dest == Dest::Shape)
-        endParagraph();   // a text box's last paragraph ends with the box, in the box's format
+    else if (hasText && m_cur.dest == Dest::Text && m_stack.back().dest == Dest::Shape) {
+        // A text box's last paragraph ends with the box, in the box's format.
+        if (m_cur.boxInCell)
+            breakLineInCell();
+        else
+            endParagraph();
+    }
     TGroupState child = std::move(m_cur);
     m_cur = std::move(m_stack.back());
     m_stack.pop_back();
@@ -1276,9 +1293,12 @@ void TReader::startDestination(const TEntry& e)
             break;
         }
         // The box's text stands apart from the paragraph the shape is anchored in.
-        if (!m_paraText.isEmpty() || !m_runs.empty())
-            endParagraph();
         d = Dest::Text;
+        m_cur.boxInCell = m_cur.para.inTable;
+        if (m_cur.boxInCell)
+            breakLineInCell();
+        else if (!m_paraText.isEmpty() || !m_runs.empty())
+            endParagraph();
         break;
     default:
         d = Dest::Skip;
@@ -1378,7 +1398,7 @@ void TReader::apply(Cw id, int value, bool hasParam)
     case Cw::sect:
         if (dest != Dest::Text)
             break;
-        if (p.inTable) {
+        if (p.inTable || m_cur.boxInCell) {
             // A paragraph inside a table cell stays within the row.
             emitChar(QChar::LineSeparator);
             break;

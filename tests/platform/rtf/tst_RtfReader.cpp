@@ -166,6 +166,10 @@ void tst_RtfReader::text_data()
                       "{\\shptxt \\pard inside\\par second}}"
                       "{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext\\pard inside\\par second}}}}tail\\par")
         << "anchor \ninside\nsecond\ntail";
+    QTest::newRow("text box in a table cell stays in the row")
+        << QByteArray("\\trowd\\cellx1000\\cellx2000\\pard\\intbl A{\\shp{\\*\\shpinst{\\shptxt \\pard box\\par two}}}"
+                      "more\\cell{\\shp{\\*\\shpinst{\\shptxt \\pard B\\par}}}\\cell\\row\\pard D\\par")
+        << QString::fromUtf16(u"A\u2028box\u2028two\u2028more\tB\u2028\nD");
     QTest::newRow("text box in a skipped destination")
         << QByteArray("{\\header {\\shp{\\*\\shpinst{\\shptxt hidden}}}}{\\*\\shptxt stray}x") << "x";
 }
