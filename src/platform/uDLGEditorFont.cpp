@@ -24,16 +24,6 @@ namespace {
 constexpr int kWeightRole = Qt::UserRole;
 constexpr int kItalicRole = Qt::UserRole + 1;
 
-QIcon swatch(const QColor& color)
-{
-    QPixmap pixmap(28, 14);
-    pixmap.fill(color);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(0x60, 0x60, 0x60));
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 TfrmDLGEditorFont::TfrmDLGEditorFont(TModalRunner& modal, QWidget* parent)
@@ -214,7 +204,7 @@ void TfrmDLGEditorFont::fillSizes()
 void TfrmDLGEditorFont::setColor(const QColor& color)
 {
     m_color = color;
-    btnFontColor->setIcon(swatch(color));
+    btnFontColor->setIcon(ColorSwatch(color, btnFontColor->iconSize()));
     showPreview();
 }
 
@@ -236,6 +226,16 @@ void TfrmDLGEditorFont::pickColor()
     // itself, which an answer given through the seam need not do.
     if (m_modal.Exec(dialog) == QDialog::Accepted && dialog.currentColor().isValid())
         setColor(dialog.currentColor());
+}
+
+QIcon ColorSwatch(const QColor& color, const QSize& size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(color);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
 }
 
 std::optional<TEditorFontChoice> ChooseEditorFont(TModalRunner& modal, const TEditorFontChoice& current,

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QIcon>
 
 #include <optional>
 
@@ -58,6 +59,9 @@ private:
     QColor m_color;
     bool m_filling = false;
 };
+
+// A colour as a small framed square, for a button that shows its colour.
+QIcon ColorSwatch(const QColor& color, const QSize& size);
 
 // Runs the dialog loaded with current: the new choice on OK, nothing on Cancel.
 std::optional<TEditorFontChoice> ChooseEditorFont(TModalRunner& modal, const TEditorFontChoice& current,

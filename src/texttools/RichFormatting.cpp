@@ -10,7 +10,6 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QFontInfo>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -103,16 +102,6 @@ namespace {
 constexpr struct { TAlignment Alignment; Qt::Alignment Qt; } kAlignments[] = {
     {TAlignment::Left, Qt::AlignLeft}, {TAlignment::Right, Qt::AlignRight},
     {TAlignment::Center, Qt::AlignHCenter}, {TAlignment::Justify, Qt::AlignJustify}};
-
-QIcon swatch(const QColor& color)
-{
-    QPixmap pixmap(22, 22);
-    pixmap.fill(color);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(0x60, 0x60, 0x60));
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
-}
 
 QColor brushColor(const QBrush& brush, const QColor& otherwise)
 {
@@ -300,7 +289,7 @@ void TRichFormatting::chooseColor(QColor& buttonColor, QToolButton* button,
 
 void TRichFormatting::showColor(QToolButton* button, const QColor& color)
 {
-    button->setIcon(swatch(color));
+    button->setIcon(ColorSwatch(color, button->iconSize()));
 }
 
 void TRichFormatting::rtfEditMouseUp()
