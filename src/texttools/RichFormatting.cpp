@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QEvent>
+#include <QFontComboBox>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -254,6 +255,7 @@ void TRichFormatting::actFormattingSetFontExecute()
         TfrmDLGEditorFont dialog(m_modal, m_parent);
         dialog.setWindowTitle(tr("Font"));
         dialog.ShowEffects(true);
+        dialog.cbFontFamily->setFontFilters(QFontComboBox::ScalableFonts);   // what prints as it shows
         dialog.Load({font, brushColor(shown.foreground(), Qt::black)});
         if (m_modal.Exec(dialog) != QDialog::Accepted)
             return false;

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -69,6 +70,7 @@ private slots:
     void setFontThroughTheDialog();
     void colourButtons();
     void mouseUpCopiesTheCaretsAttributes();
+    void savedFormattingReadsBack();
 };
 
 void tst_RichFormattingWindow::boldKeepsEachRunsFont()
@@ -182,6 +184,26 @@ void tst_RichFormattingWindow::mouseUpCopiesTheCaretsAttributes()
     QCOMPARE(w().RichFormatting().FGColor(), QColor(Qt::blue));
     QCOMPARE(w().RichFormatting().BGColor(), rich().palette().color(QPalette::Base));
     QVERIFY(w().RichFormatting().FFormatSync);
+}
+
+void tst_RichFormattingWindow::savedFormattingReadsBack()
+{
+    select(0, 9);
+    run("actFormattingBold");
+    run("actFormattingNumbers");
+    const QString path = m_fx->Home.filePath("formatted.rtf");
+    QVERIFY(w().Documents().SaveDocument(path));
+    run("actFileNewTextDocument");
+    QVERIFY(w().Documents().OpenDocument(path));
+    QCOMPARE(w().Pages().Shown(), TEditorPages::pgRTFEditor);
+    QCOMPARE(rich().document()->firstBlock().text(), QString("AlphaBeta"));
+    QVERIFY(HasStyle(at(0), TStyleFlag::Bold) && HasStyle(at(5), TStyleFlag::Bold));
+    QCOMPARE(at(0).fontPointSize(), 12.0);
+    QCOMPARE(at(5).fontPointSize(), 20.0);
+    QCOMPARE(at(5).foreground().color(), QColor(Qt::blue));
+    QTextList* list = rich().document()->firstBlock().textList();
+    QVERIFY(list);
+    QCOMPARE(list->format().style(), QTextListFormat::ListDecimal);
 }
 
 QTEST_MAIN(tst_RichFormattingWindow)
