@@ -332,8 +332,17 @@ QString SortLines(const QString& text, const QCollator& collator, bool descendin
     }
     std::vector<qsizetype> order(size_t(lines.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    const auto before = [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
+    // The same halves are sorted on the two cores and merged, the first half's ties first.
+    const auto middle = order.begin() + half;
+    if (half < lines.size()) {
+        std::thread other([&] { std::stable_sort(middle, order.end(), before); });
+        std::stable_sort(order.begin(), middle, before);
+        other.join();
+        std::inplace_merge(order.begin(), middle, order.end(), before);
+    } else {
+        std::stable_sort(order.begin(), order.end(), before);
+    }
     if (descending)
         std::reverse(order.begin(), order.end());
     QList<QStringView> sorted;
