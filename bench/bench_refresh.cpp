@@ -11,6 +11,7 @@
 
 #include "BigText.h"
 #include "BenchWindow.h"
+#include "GoalController.h"
 #include "WordCount.h"
 #include "uEditorPage.h"
 #include "uMain.h"
@@ -89,7 +90,7 @@ QsciScintilla* scintillaOf(int page)
 
 bool countIsRight(int page)
 {
-    return g_win->FWordCount == WordCount(g_win->Pages().Editor(TEditorPages::Page(page)).Text());
+    return g_win->Goals().FWordCount == WordCount(g_win->Pages().Editor(TEditorPages::Page(page)).Text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -173,9 +174,9 @@ bool checkCountsFollowEdits()
             g_win->tmrUpdateTimer();
             ++ticks;
             const int whole = WordCount(editor->Text());
-            if (g_win->FWordCount != whole) {
+            if (g_win->Goals().FWordCount != whole) {
                 std::printf("count check: page %d, step %d: the tick counts %d words, the text has %d\n",
-                            page, step, g_win->FWordCount, whole);
+                            page, step, g_win->Goals().FWordCount, whole);
                 return false;
             }
         }

@@ -7,11 +7,6 @@
 
 namespace penwell {
 
-bool GoalAlertDue(bool reached, qint32 count, qint32 goal)
-{
-    return !reached && count >= goal && goal > 0 && count > 0;
-}
-
 void ComputeTitle(const TRefreshInput& in, TRefreshOutput& out)
 {
     QString title = QStringLiteral("Penwell");

@@ -49,7 +49,4 @@ inline constexpr const char* kFolioMarkupCommands[] = {"actFolioTitle", "actFoli
                                                        "actFolioH2", "actFolioH3", "actFolioH4",
                                                        "actFolioSpeech", "actFolioThought"};
 
-// The goal check: true when the alerts are due now (the caller then sets the reached flag).
-bool GoalAlertDue(bool reached, qint32 count, qint32 goal);
-
 } // namespace penwell

@@ -4,6 +4,7 @@
 #include "Inserts.h"
 #include "DocumentController.h"
 #include "DocumentKinds.h"
+#include "GoalController.h"
 #include "MenuAccessKeys.h"
 #include "MenuLayout.h"
 #include "OutputLog.h"
@@ -140,20 +141,9 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     m_log = std::make_unique<TOutputLog>(m_platform, this, lbOutput);
     m_documents = std::make_unique<TDocumentController>(m_platform, this, *m_settings, *m_pages, *m_log,
                                                         pcSearchPane, FWordWrap);
-    connect(m_documents.get(), &TDocumentController::DocumentOpened, this, [this] {
-        m_formatting->FFormatSync = true;
-        FGoalReached = false;
-    });
-    connect(m_documents.get(), &TDocumentController::DocumentReset, this, [this] { FGoalReached = false; });
+    connect(m_documents.get(), &TDocumentController::DocumentOpened, this, [this] { m_formatting->FFormatSync = true; });
     connect(m_documents.get(), &TDocumentController::FileShown, this, &TfrmMain::SyncBrowserToFile);
-    m_documents->OnWordGoalRead = [this](qint32 goal, qint32 count) {
-        FWordGoal = goal;
-        FWordCount = count;
-    };
-    m_documents->OnWordGoalWanted = [this](qint32& goal, qint32& count) {
-        goal = FWordGoal;
-        count = FWordCount;
-    };
+    m_goals = std::make_unique<TGoalController>(m_platform, this, *m_pages, *m_documents, *m_settings);
     m_textTools = std::make_unique<TTextTools>(m_platform, this, *m_pages, *m_documents);
     QToolBar* tbRTF = m_toolBars.value(QStringLiteral("tbRTF"));
     m_formatting = std::make_unique<TRichFormatting>(
@@ -186,7 +176,8 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
     m_projects = std::make_unique<TProjectController>(
         m_platform, this, *m_settings,
         TProjectPane{pnlProject, spltProject, pcProject, tsProject, nbProjectType, lvProject, lvFolio, pcSearchPane},
-        *m_documents, *m_pages, *m_log, FWordGoal);
+        *m_documents, *m_pages, *m_log, m_goals->FWordGoal);
+    connect(m_projects.get(), &TProjectController::WordGoalRead, m_goals.get(), &TGoalController::GoalReplaced);
     const auto snipButton = [this](const char* name) { return tsSnips->findChild<QToolButton*>(QString::fromLatin1(name)); };
     m_snips = std::make_unique<TSnipController>(
         m_platform, this,
@@ -614,24 +605,7 @@ void TfrmMain::GetActiveCaretPos(int& col, int& line) const
     }
 }
 
-qint32 TfrmMain::CountWords()
-{
-    TEditorPage* editor = m_pages->Active();
-    if (!editor)
-        return 0;
-    const int page = m_pages->Shown();
-    TLineWordCounter& counter = m_counters[page];
-    const auto line = [editor](int i) { return editor->LineText(i); };
-    int first = 0, last = 0, delta = 0;
-    const bool changed = editor->TakeChangedLines(first, last, delta);
-    if (!m_counted[page]) {
-        counter.Reset(editor->LineCount(), line);
-        m_counted[page] = true;
-    } else if (changed) {
-        counter.Update(first, last, editor->LineCount(), line);
-    }
-    return qint32(std::min<qint64>(counter.Total(), std::numeric_limits<qint32>::max()));
-}
+qint32 TfrmMain::CountWords() { return m_goals->CountWords(); }
 
 void TfrmMain::SetActiveSelText(const QString& text)
 {
@@ -700,8 +674,7 @@ void TfrmMain::FormCreate()
     FFirstShow = true;
 
     TAppSettings s;
-    s.GoalSound = DataFileBesideExecutable(QStringLiteral(".wav"));
-    m_settings->Use([&](TBigIniFile& ini) { s = ReadAppSettings(ini, s.GoalSound); });
+    m_settings->Use([&](TBigIniFile& ini) { s = ReadAppSettings(ini, TGoalController::DefaultGoalSound()); });
     applySettings(s);
 
     for (QsciScintilla* memo : {m_pages->memEdit, m_pages->memWrenText, m_pages->memBoiler})
@@ -710,7 +683,7 @@ void TfrmMain::FormCreate()
     Action(QStringLiteral("actSettingsWordWrap"))->setChecked(FWordWrap);
     applyEditorFont();
 
-    FGoalReached = false;
+    m_goals->FGoalReached = false;
     m_documents->FModified = false;
     for (const TEditorPages::Page page : TEditorPages::kPages)
         m_pages->Editor(page).SetModified(false);
@@ -722,10 +695,7 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::applySettings(const TAppSettings& s)
 {
-    FGoalSound = s.GoalSound;
-    FPlaySoundOnGoal = s.PlaySoundOnGoal;
-    FShowNotificationOnGoal = s.ShowNotificationOnGoal;
-    FShowAlertOnGoal = s.ShowAlertOnGoal;
+    m_goals->SetAlertOptions({s.ShowAlertOnGoal, s.ShowNotificationOnGoal, s.PlaySoundOnGoal, s.GoalSound});
     m_documents->FLastFile = s.LastFile;
     FWordWrap = s.WordWrap;
     FEditorFont = QFont(s.FontName);
@@ -753,10 +723,11 @@ void TfrmMain::applySettings(const TAppSettings& s)
 TAppSettings TfrmMain::currentSettings() const
 {
     TAppSettings s;
-    s.GoalSound = FGoalSound;
-    s.PlaySoundOnGoal = FPlaySoundOnGoal;
-    s.ShowNotificationOnGoal = FShowNotificationOnGoal;
-    s.ShowAlertOnGoal = FShowAlertOnGoal;
+    const TGoalAlertOptions goal = m_goals->AlertOptions();
+    s.GoalSound = goal.Sound;
+    s.PlaySoundOnGoal = goal.PlaySound;
+    s.ShowNotificationOnGoal = goal.ShowNotification;
+    s.ShowAlertOnGoal = goal.ShowAlert;
     s.LastFile = m_documents->FLastFile;
     s.WordWrap = FWordWrap;
     s.FontName = FEditorFont.family();
@@ -868,23 +839,15 @@ void TfrmMain::tmrUpdateTimer()
 
     tmrUpdate->stop();
 
-    FWordCount = CountWords();
-    in.WordCount = FWordCount;
-    in.WordGoal = FWordGoal;
+    m_goals->Recount();
+    in.WordCount = m_goals->FWordCount;
+    in.WordGoal = m_goals->FWordGoal;
     const TRefreshOutput out = ComputeRefresh(in);
     for (int i = 0; i < 7; ++i)
         if (sbarPanels[i]->text() != out.Panels[i])
             sbarPanels[i]->setText(out.Panels[i]);
 
-    if (GoalAlertDue(FGoalReached, FWordCount, FWordGoal)) {
-        FGoalReached = true;
-        if (FShowNotificationOnGoal)
-            m_platform.Tray.Notice(QStringLiteral("Penwell"), QStringLiteral("You have reached your goal!"));
-        if (FPlaySoundOnGoal && QFile::exists(FGoalSound))
-            m_platform.Sound.PlayWav(FGoalSound);
-        if (FShowAlertOnGoal)
-            ShowWarning(m_platform.Modal, QStringLiteral("Penwell"), QStringLiteral("You have reached your goal!"), this);
-    }
+    m_goals->CheckGoal();   // the timer is off: no tick runs while its message is open
 
     MainMenuOf(QStringLiteral("mnuHighlighter"))->menuAction()->setVisible(out.HighlighterMenuVisible);
     if (out.CTDMenuVisible)

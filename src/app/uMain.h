@@ -45,6 +45,7 @@ class TDictionary;
 class TInsertCommands;
 class TDocumentController;
 class TEditorPage;
+class TGoalController;
 class TOutputLog;
 class TProjectController;
 class TRichFormatting;
@@ -100,6 +101,7 @@ public:
     penwell::TRichFormatting& RichFormatting() const { return *m_formatting; }
     penwell::TProjectController& Projects() const { return *m_projects; }
     penwell::TSnipController& Snips() const { return *m_snips; }
+    penwell::TGoalController& Goals() const { return *m_goals; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
     // fails every window test rather than dereferencing nothing.
@@ -115,12 +117,7 @@ public:
     bool FAutoSaveEnabled = true;
     int FAutoSaveInterval = 5;
     QString FProofEXE;
-    QString FGoalSound;
-    bool FPlaySoundOnGoal = true, FShowAlertOnGoal = true, FShowNotificationOnGoal = true;
     bool FFirstShow = true;
-    qint32 FWordCount = 0;
-    qint32 FWordGoal = 0;
-    bool FGoalReached = false;
     int FBoilerWidth = 225;
     QString FCommandLineFile;
 
@@ -201,8 +198,6 @@ private:
     std::unique_ptr<penwell::TRichFormatting> m_formatting;
     std::unique_ptr<penwell::TProjectController> m_projects;
     std::unique_ptr<penwell::TSnipController> m_snips;
-    // One per editor page, so that switching pages never recounts a whole text.
-    std::array<penwell::TLineWordCounter, penwell::TEditorPages::kPageCount> m_counters;
-    std::array<bool, penwell::TEditorPages::kPageCount> m_counted {};
+    std::unique_ptr<penwell::TGoalController> m_goals;
     bool m_closing = false;
 };

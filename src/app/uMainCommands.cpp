@@ -4,6 +4,7 @@
 
 #include "BoilerDocuments.h"
 #include "DocumentController.h"
+#include "GoalController.h"
 #include "ProjectController.h"
 #include "RichFormatting.h"
 #include "SectionedDocuments.h"
@@ -125,17 +126,11 @@ void TfrmMain::actSettingsAutoSaveIntervalExecute()
 
 // ---- Word count goal ----------------------------------------------------------------------------
 
-void TfrmMain::actWordCountAdd1000Execute()
-{
-    FWordGoal = qint32(std::min<qint64>(qint64(FWordGoal) + 1000, std::numeric_limits<qint32>::max()));
-    FGoalReached = false;
-}
-
-void TfrmMain::actWordCountSubtract1000Execute()
-{
-    FWordGoal = std::max(FWordGoal - 1000, 0);
-    FGoalReached = false;
-}
+void TfrmMain::actWordCountSetTargetExecute() { m_goals->actWordCountSetTargetExecute(); }
+void TfrmMain::actWordCountAdd1000Execute() { m_goals->actWordCountAdd1000Execute(); }
+void TfrmMain::actWordCountSubtract1000Execute() { m_goals->actWordCountSubtract1000Execute(); }
+void TfrmMain::actWordCountViewProgressExecute() { m_goals->actWordCountViewProgressExecute(); }
+void TfrmMain::actWordCountAlertOptionsExecute() { m_goals->actWordCountAlertOptionsExecute(); }
 
 // ---- Edit: the clipboard on the shown editor ----------------------------------------------------
 
@@ -338,8 +333,5 @@ void TfrmMain::actSettingsProofEXEExecute()
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
 PENWELL_NOT_YET(actHelpAbout)
 PENWELL_NOT_YET(actHelpAboutWren)
-PENWELL_NOT_YET(actWordCountSetTarget)
-PENWELL_NOT_YET(actWordCountViewProgress)
-PENWELL_NOT_YET(actWordCountAlertOptions)
 PENWELL_NOT_YET(actToolsCustomize)
 #undef PENWELL_NOT_YET

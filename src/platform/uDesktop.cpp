@@ -1,5 +1,10 @@
 #include "uDesktop.h"
 
+#include "uWavFile.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,10 +21,29 @@ TSystemTray::TSystemTray(QSystemTrayIcon* icon, std::function<void(const QString
 
 void TSystemTray::Notice(const QString& title, const QString& text)
 {
-    if (m_icon && QSystemTrayIcon::isSystemTrayAvailable() && m_icon->isVisible())
+    if (m_icon && QSystemTrayIcon::isSystemTrayAvailable() && m_icon->isVisible()) {
         m_icon->showMessage(title, text, QSystemTrayIcon::NoIcon, 1500);
-    else if (m_fallback)
-        m_fallback(text);
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!m_desktopNotices || !bus.isConnected()) {
+        if (m_fallback)
+            m_fallback(text);
+        return;
+    }
+    // Asked without waiting: a slow or missing notification service must not hold the caller;
+    // when it answers with an error the notice goes to the window instead.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call << title << quint32(0) << QString() << title << text << QStringList() << QVariantMap() << qint32(5000);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [fallback = m_fallback, text](QDBusPendingCallWatcher* w) {
+                         if (w->isError() && fallback)
+                             fallback(text);
+                         w->deleteLater();
+                     });
 }
 
 TSystemSound::TSystemSound() = default;
@@ -27,7 +51,8 @@ TSystemSound::~TSystemSound() = default;
 
 void TSystemSound::PlayWav(const QString& path)
 {
-    if (!QFile::exists(path))
+    // Only a whole WAV file reaches the player: nothing else plays, and nothing waits on a pipe.
+    if (!IsPlayableWav(path))
         return;
     if (!m_effect)
         m_effect = std::make_unique<QSoundEffect>();

@@ -65,7 +65,8 @@ public:
 // Real implementations.
 class TSystemTray : public TTrayService {
 public:
-    // Without a system tray, notices go to `fallback` (a line in the window) instead.
+    // Without a system tray, notices go to the desktop's notification service, and where
+    // there is none (or it refuses) to `fallback` (a line in the window).
     TSystemTray(QSystemTrayIcon* icon = nullptr, std::function<void(const QString&)> fallback = {});
     // The window creates the icon after the services: it attaches it here.
     void Attach(QSystemTrayIcon* icon, std::function<void(const QString&)> fallback)
@@ -74,10 +75,13 @@ public:
         m_fallback = std::move(fallback);
     }
     void Notice(const QString& title, const QString& text) override;
+    // Off: notices skip the desktop's notification service (tests, and a session without one).
+    void UseDesktopNotifications(bool use) { m_desktopNotices = use; }
 
 private:
     QSystemTrayIcon* m_icon;
     std::function<void(const QString&)> m_fallback;
+    bool m_desktopNotices = true;
 };
 
 class TSystemSound : public TSoundService {

@@ -405,6 +405,7 @@ void TProjectController::lvFolioClick()
         FCurrentChapter = selected;
         const TChapterText chapter = ReadChapter(*ini, ChapterId(list->topLevelItem(selected)));
         m_wordGoal = chapter.WordGoal;
+        emit WordGoalRead();
         LoadText(memo, chapter.Text.toUtf8(), true);
         editor.SetSelStart(std::clamp(chapter.CurrentPos, 0, int(chapter.Text.size())));
         restoreScroll();

@@ -80,6 +80,10 @@ public:
     TProjectEntries& Entries() const { return *m_entries; }
     static QString ChapterId(const QTreeWidgetItem* row);
 
+signals:
+    // A shown chapter brought its own goal.
+    void WordGoalRead();
+
 private:
     bool folioPage() const;
     void showPane();

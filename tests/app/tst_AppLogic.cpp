@@ -219,11 +219,6 @@ void tst_AppLogic::panelsAndGoal()
     QCOMPARE(out.Panels[5], QString("No Goal Set"));
     QCOMPARE(out.Panels[6], QString());
     QCOMPARE(out.ProjectCaption, QString("book.penwell - *"));
-
-    QVERIFY(!GoalAlertDue(false, 499, 500));
-    QVERIFY(GoalAlertDue(false, 500, 500));
-    QVERIFY(!GoalAlertDue(true, 600, 500));
-    QVERIFY(!GoalAlertDue(false, 0, 0));
 }
 
 namespace {

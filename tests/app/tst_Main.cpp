@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "Dictionary.h"
 #include "DocumentController.h"
+#include "GoalController.h"
 #include "OutputLog.h"
 #include "ProjectController.h"
 #include "uCalcDialogs.h"
@@ -227,7 +228,7 @@ void tst_Main::typingShowsModifiedAndCount()
     QVERIFY(w.tmrUpdate->isActive());
 
     // Goal alerts: once, with all three signals.
-    w.FWordGoal = 5;
+    w.Goals().FWordGoal = 5;
     QTest::keyClicks(w.Pages().memEdit, " five");
     m_fx->ExpectWarning("You have reached your goal!");
     w.tmrUpdateTimer();

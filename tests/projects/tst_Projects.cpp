@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "DocumentController.h"
 #include "OutputLog.h"
+#include "GoalController.h"
 #include "ProjectController.h"
 #include "ProjectEntries.h"
 #include "uBigIni.h"
@@ -241,20 +242,20 @@ void tst_Projects::folioChaptersSurviveReopen()
 
     type("one\nline two");
     memo().SetSelStart(5);
-    w().FWordGoal = 100;
+    w().Goals().FWordGoal = 100;
     addChapter("Second");
     QCOMPARE(listOf(path, "ChapterList").size(), 2);   // written at once
     QCOMPARE(memo().Text(), QString());
-    QCOMPARE(w().FWordGoal, 0);
+    QCOMPARE(w().Goals().FWordGoal, 0);
     type("two");
-    w().FWordGoal = 200;
+    w().Goals().FWordGoal = 200;
     addChapter("Third");
     type("three");
     memo().SetSelStart(3);
     clickChapter(0);
     QCOMPARE(memo().Text(), QString("one\nline two"));
     QCOMPARE(memo().SelStart(), 5);
-    QCOMPARE(w().FWordGoal, 100);
+    QCOMPARE(w().Goals().FWordGoal, 100);
 
     const QString secondId = TProjectController::ChapterId(w().lvFolio->topLevelItem(1));
     w().lvFolio->clearSelection();
