@@ -171,9 +171,7 @@ void TTextTools::actSelectionNumberNoneExecute() { numberLines(QLatin1Char(' '))
 void TTextTools::actSelectionJumbleExecute()
 {
     transform([this](const QString& s) {
-        return JumbleText(s, [this](qsizetype n) {
-            return qsizetype(std::uniform_int_distribution<quint32>(0, quint32(n - 1))(m_jumble));
-        });
+        return JumbleText(s, [this](qsizetype n) { return DrawBelow(m_jumble, n); });
     }, false);
 }
 

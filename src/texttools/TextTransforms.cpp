@@ -5,8 +5,6 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <iterator>
 #include <numeric>
 #include <thread>
@@ -139,87 +137,6 @@ QString Capitalised(QStringView text, F&& capitalise)
     }
     return out;
 }
-
-// ---- Which characters are still to draw ------------------------------------------------------
-
-constexpr std::array<quint8, 256> kBitsInByte = [] {
-    std::array<quint8, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[size_t(i)] = quint8(std::popcount(unsigned(i)));
-    return t;
-}();
-
-// The characters left, in order, with the k-th of them found and taken in logarithmic time: a
-// bit per character, a count per 64 and per 512 of them, and over blocks of 4,096 a Fenwick
-// tree small enough to stay in the first-level cache, walked without branches.
-class TRemaining {
-public:
-    explicit TRemaining(qsizetype n)
-        : m_groups(size_t((n + 511) / 512), 0), m_blocks(qsizetype(std::bit_ceil((m_groups.size() + kGroups - 1) / kGroups)))
-    {
-        m_words.assign(m_groups.size() * kWords, 0);
-        m_wordCounts.assign(m_words.size(), 0);
-        for (qsizetype i = 0; i < n / 64; ++i)
-            m_words[size_t(i)] = ~quint64(0);
-        if (n % 64)
-            m_words[size_t(n / 64)] = (quint64(1) << (n % 64)) - 1;
-        m_tree.assign(size_t(m_blocks + 1), 0);
-        for (size_t w = 0; w < m_words.size(); ++w) {
-            m_wordCounts[w] = quint8(std::popcount(m_words[w]));
-            m_groups[w / kWords] += m_wordCounts[w];
-        }
-        for (size_t g = 0; g < m_groups.size(); ++g)
-            m_tree[g / kGroups + 1] += m_groups[g];
-        for (qsizetype i = 1; i <= m_blocks; ++i) {
-            const qsizetype parent = i + (i & -i);
-            if (parent <= m_blocks)
-                m_tree[size_t(parent)] += m_tree[size_t(i)];
-        }
-    }
-
-    // Removes the k-th (0-based) character still there and returns its index.
-    qsizetype Take(qsizetype k)
-    {
-        qsizetype block = 0;
-        for (qsizetype step = m_blocks; step; step >>= 1) {
-            const qsizetype v = m_tree[size_t(block + step)];
-            const qsizetype go = -qsizetype(v <= k);   // all bits set when the walk goes right
-            block += step & go;
-            k -= v & go;
-        }
-        for (qsizetype i = block + 1; i <= m_blocks; i += i & -i)
-            --m_tree[size_t(i)];
-        size_t g = size_t(block) * kGroups;
-        while (k >= m_groups[g])
-            k -= m_groups[g++];
-        --m_groups[g];
-        size_t w = g * kWords;
-        while (k >= m_wordCounts[w])
-            k -= m_wordCounts[w++];
-        --m_wordCounts[w];
-        const quint64 word = m_words[w];
-        int shift = 0;
-        while (k >= kBitsInByte[(word >> shift) & 0xFF]) {
-            k -= kBitsInByte[(word >> shift) & 0xFF];
-            shift += 8;
-        }
-        quint64 bits = word >> shift;
-        for (; k > 0; --k)
-            bits &= bits - 1;
-        const int bit = shift + std::countr_zero(bits);
-        m_words[w] = word & ~(quint64(1) << bit);
-        return qsizetype(w) * 64 + bit;
-    }
-
-private:
-    static constexpr size_t kWords = 8;    // words per group of 512
-    static constexpr size_t kGroups = 8;   // groups per block of 4,096
-    std::vector<quint16> m_groups;
-    qsizetype m_blocks;                    // a power of two; the ones past the text hold nothing
-    std::vector<quint64> m_words;
-    std::vector<quint8> m_wordCounts;
-    std::vector<qint32> m_tree;
-};
 
 // ---- The shift ------------------------------------------------------------------------------
 
@@ -402,26 +319,15 @@ QString JumbleText(const QString& text, const TDraw& draw)
         starts.push_back(t.size());
     }
     const qsizetype count = starts.empty() ? t.size() : qsizetype(starts.size()) - 1;
-    // The order first, then the characters: reading them in that order, far apart in a big
-    // text, costs least when nothing else is waiting on each read.
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    {
-        TRemaining left(count);
-        for (qsizetype n = count; n > 0; --n) {
-            const qsizetype r = std::clamp<qsizetype>(draw(n), 0, n - 1);
-            order[size_t(count - n)] = left.Take(r == 0 ? 0 : r - 1);
-        }
-    }
     QString out(t.size(), Qt::Uninitialized);
+    if (starts.empty()) {
+        JumbleUnits(t.constData(), count, out.data(), draw);
+        return out;
+    }
     QChar* o = out.data();
     const QChar* s = t.constData();
-    if (starts.empty()) {
-        for (qsizetype i : order)
-            *o++ = s[i];
-    } else {
-        for (qsizetype i : order)
-            o = std::copy(s + starts[size_t(i)], s + starts[size_t(i) + 1], o);
-    }
+    for (quint32 i : JumbleOrder(count, draw))
+        o = std::copy(s + starts[size_t(i)], s + starts[size_t(i) + 1], o);
     return out;
 }
 

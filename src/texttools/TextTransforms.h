@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "Jumble.h"
+
 #include <functional>
 #include <optional>
 
@@ -40,8 +42,6 @@ QString RemoveBlankLines(const QString& text);
 // marks, an emoji sequence, a surrogate pair) kept whole.
 QString ReverseText(const QString& text);
 
-// Draws `n`-sided: returns a number from 0 to n - 1.
-using TDraw = std::function<qsizetype(qsizetype n)>;
 // The trimmed text's characters, drawn one at a time: a draw r takes the character at 1-based
 // position r of what is left, or the first one when r is 0. Characters stay whole as in
 // ReverseText.

@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QtTest>
 
+#include <bit>
 #include <random>
 
 using namespace penwell;
@@ -23,7 +24,7 @@ QString FromDraws(const QString& text, QList<qsizetype> draws)
 
 QString Seeded(const QString& text, std::mt19937& gen)
 {
-    return JumbleText(text, [&gen](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(gen); });
+    return JumbleText(text, [&gen](qsizetype n) { return DrawBelow(gen, n); });
 }
 
 QStringList Characters(const QString& text)
@@ -59,6 +60,8 @@ private slots:
     void jumbleFollowsThePositionRule();
     void jumbleDrawsFirstTwiceAsOftenAndNeverTheLast();
     void jumbleKeepsCharactersWhole();
+    void jumbleOrderMatchesTakingOneAtATime_data();
+    void jumbleOrderMatchesTakingOneAtATime();
     void shiftRoundTrips_data();
     void shiftRoundTrips();
     void decryptEdges();
@@ -399,11 +402,55 @@ void tst_TextTransforms::find()
     }
 }
 
+// The rule taken literally, one item at a time from a counting tree, for orders of any size.
+std::vector<quint32> TakenOneAtATime(qsizetype count, const TDraw& draw)
+{
+    std::vector<qsizetype> tree(size_t(count) + 1, 0);
+    for (qsizetype i = 1; i <= count; ++i)
+        for (qsizetype j = i; j <= count; j += j & -j)
+            ++tree[size_t(j)];
+    std::vector<quint32> order;
+    for (qsizetype n = count; n > 0; --n) {
+        const qsizetype r = draw(n);
+        qsizetype k = r == 0 ? 1 : r, at = 0;   // 1-based rank of the item taken
+        for (qsizetype step = qsizetype(std::bit_floor(size_t(count))); step; step >>= 1)
+            if (at + step <= count && tree[size_t(at + step)] < k) {
+                at += step;
+                k -= tree[size_t(at)];
+            }
+        order.push_back(quint32(at));
+        for (qsizetype j = at + 1; j <= count; j += j & -j)
+            --tree[size_t(j)];
+    }
+    return order;
+}
+
+void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime_data()
+{
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<int>("draws");   // 0 random, 1 always the first, 2 always the largest
+    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 65536, 65537, 300001, 1200007})
+        for (int draws : {0, 1, 2})
+            QTest::addRow("%lld items, draws %d", qlonglong(count), draws) << count << draws;
+}
+
+void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime()
+{
+    QFETCH(qsizetype, count);
+    QFETCH(int, draws);
+    const auto drawing = [draws](std::mt19937& gen) -> TDraw {
+        return [draws, &gen](qsizetype n) { return draws == 1 ? 0 : draws == 2 ? n - 1 : DrawBelow(gen, n); };
+    };
+    std::mt19937 a(count), b(count);
+    const std::vector<quint32> order = JumbleOrder(count, drawing(a));
+    QVERIFY(order == TakenOneAtATime(count, drawing(b)));
+}
+
 void tst_TextTransforms::findIgnoringCaseAtEveryPlace()
 {
     // Long enough for the search to take the text sixteen bytes at a time, with near misses
     // (same first and last letters) before the match, wherever it stands.
-    for (const QByteArray needle : {QByteArray("NeEdLe"), QByteArray("@x"), QByteArray("Z")}) {
+    for (const QByteArray& needle : {QByteArray("NeEdLe"), QByteArray("@x"), QByteArray("Z")}) {
         const TTextFinder finder(QString::fromLatin1(needle), false);
         for (int at = 0; at + needle.size() <= 80; ++at) {
             QByteArray text(80, '.');
