@@ -16,6 +16,7 @@
 #include "SharedShortcuts.h"
 #include "SnipController.h"
 #include "TextTools.h"
+#include "ToolController.h"
 #include "ThemeIcon.h"
 #include "uAsk.h"
 #include "uBigIni.h"
@@ -183,6 +184,7 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         m_platform, this,
         TSnipPane{pcProject, lvSnips, snipButton("ToolButton26"), snipButton("btnEditSnip"), snipButton("ToolButton41")},
         *m_textTools, m_projects->FProjectFile);
+    m_tools = std::make_unique<TToolController>(m_platform, this, *m_settings, *m_documents, *m_projects, *m_log);
 
     auto* central = new QWidget;
     auto* centralLayout = new QVBoxLayout(central);
@@ -295,6 +297,9 @@ void TfrmMain::buildMenus()
     new TMenuAccessKeys(menuBar());
     connect(Popup(QStringLiteral("popOpenMRU")), &QMenu::aboutToShow, this, &TfrmMain::popOpenMRUPopup);
     connect(Popup(QStringLiteral("popProjMRU")), &QMenu::aboutToShow, this, &TfrmMain::popProjMRUPopup);
+    connect(Popup(QStringLiteral("popExternalTools")), &QMenu::aboutToShow, this, [this] {
+        m_tools->popExternalToolsPopup(Popup(QStringLiteral("popExternalTools")), Action(QStringLiteral("actToolsCustomize")));
+    });
 
     for (const TEditorPages::Page page : TEditorPages::kPages) {
         QWidget* editor = m_pages->Editor(page).Widget();

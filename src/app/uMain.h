@@ -53,6 +53,7 @@ class TRibbon;
 class TSettingsFile;
 class TSnipController;
 class TTextTools;
+class TToolController;
 struct TPlatform;
 struct TMenuEntry;
 }
@@ -101,6 +102,7 @@ public:
     penwell::TRichFormatting& RichFormatting() const { return *m_formatting; }
     penwell::TProjectController& Projects() const { return *m_projects; }
     penwell::TSnipController& Snips() const { return *m_snips; }
+    penwell::TToolController& Tools() const { return *m_tools; }
     penwell::TGoalController& Goals() const { return *m_goals; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
@@ -198,6 +200,7 @@ private:
     std::unique_ptr<penwell::TRichFormatting> m_formatting;
     std::unique_ptr<penwell::TProjectController> m_projects;
     std::unique_ptr<penwell::TSnipController> m_snips;
+    std::unique_ptr<penwell::TToolController> m_tools;
     std::unique_ptr<penwell::TGoalController> m_goals;
     bool m_closing = false;
 };

@@ -21,6 +21,7 @@
 #include "EditorSetup.h"
 #include "Highlighters.h"
 #include "TextTools.h"
+#include "ToolController.h"
 #include "uEditorPage.h"
 
 #include <QAction>
@@ -315,6 +316,8 @@ PENWELL_MARKUP_COMMAND(actFolioH4)
 PENWELL_MARKUP_COMMAND(actFolioSpeech)
 PENWELL_MARKUP_COMMAND(actFolioThought)
 
+void TfrmMain::actToolsCustomizeExecute() { m_tools->actToolsCustomizeExecute(); }
+
 void TfrmMain::actFolioExternalEditExecute() { m_projects->actFolioExternalEditExecute(FProofEXE); }
 
 // Programs carry no extension here: any file may be chosen; running it tells whether it is one.
@@ -333,5 +336,4 @@ void TfrmMain::actSettingsProofEXEExecute()
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
 PENWELL_NOT_YET(actHelpAbout)
 PENWELL_NOT_YET(actHelpAboutWren)
-PENWELL_NOT_YET(actToolsCustomize)
 #undef PENWELL_NOT_YET
