@@ -15,6 +15,7 @@
 #include "SettingsFile.h"
 #include "SharedShortcuts.h"
 #include "SnipController.h"
+#include "SearchController.h"
 #include "TextTools.h"
 #include "ToolController.h"
 #include "ThemeIcon.h"
@@ -184,6 +185,11 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         m_platform, this,
         TSnipPane{pcProject, lvSnips, snipButton("ToolButton26"), snipButton("btnEditSnip"), snipButton("ToolButton41")},
         *m_textTools, m_projects->FProjectFile);
+    m_search = std::make_unique<TSearchController>(
+        m_platform, this,
+        TSearchPane{txtSimpleSearch, cboSearchOptions, chkIgnoreCase, lvSearch, deGlobalSearch, txtGlobalFind,
+                    chkGlobalIgnoreCase, chkGlobalRecurse, lvGlobalSearch, cboDrives, cboFilter, tvShell, lvFiles},
+        *m_documents, *m_projects, *m_textTools, *m_log);
     m_tools = std::make_unique<TToolController>(m_platform, this, *m_settings, *m_documents, *m_projects, *m_log);
 
     auto* central = new QWidget;
@@ -974,5 +980,5 @@ void TfrmMain::btnSaveOutputClick()
 
 void TfrmMain::SyncBrowserToFile(const QString& path)
 {
-    deGlobalSearch->setText(QFileInfo(path).absolutePath());
+    m_search->SyncBrowserToFile(path);
 }

@@ -52,6 +52,7 @@ class TRichFormatting;
 class TRibbon;
 class TSettingsFile;
 class TSnipController;
+class TSearchController;
 class TTextTools;
 class TToolController;
 struct TPlatform;
@@ -102,6 +103,7 @@ public:
     penwell::TRichFormatting& RichFormatting() const { return *m_formatting; }
     penwell::TProjectController& Projects() const { return *m_projects; }
     penwell::TSnipController& Snips() const { return *m_snips; }
+    penwell::TSearchController& Search() const { return *m_search; }
     penwell::TToolController& Tools() const { return *m_tools; }
     penwell::TGoalController& Goals() const { return *m_goals; }
 
@@ -200,6 +202,7 @@ private:
     std::unique_ptr<penwell::TRichFormatting> m_formatting;
     std::unique_ptr<penwell::TProjectController> m_projects;
     std::unique_ptr<penwell::TSnipController> m_snips;
+    std::unique_ptr<penwell::TSearchController> m_search;
     std::unique_ptr<penwell::TToolController> m_tools;
     std::unique_ptr<penwell::TGoalController> m_goals;
     bool m_closing = false;

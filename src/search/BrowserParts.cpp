@@ -1,5 +1,7 @@
 #include "BrowserParts.h"
 
+#include <QRegularExpression>
+
 namespace penwell {
 
 QString DriveRoot(const QString& item)
@@ -27,7 +29,8 @@ QString FilterMask(const QString& entry)
 QStringList MaskPatterns(const QString& mask)
 {
     QStringList patterns;
-    for (QString m : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    for (QString m : mask.split(separators, Qt::SkipEmptyParts)) {
         m = m.trimmed();
         if (m == QLatin1String("*.*") || m == QLatin1String("*"))
             return {QStringLiteral("*")};

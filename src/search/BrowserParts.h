@@ -11,7 +11,7 @@ namespace penwell {
 // the drive label is taken off the end, so a hyphen inside the path stays.
 QString DriveRoot(const QString& item);
 
-// The masks of a filter box entry ("Rich Text (*.rtf)" or the bare "*.rtf;*.txt").
+// The masks of a filter box entry ("Rich Text (*.rtf)", "Code (*.c *.p)" or the bare "*.rtf;*.txt").
 QString FilterMask(const QString& entry);
 
 // The masks as the file list's name filters: letter case does not matter (a .wrenTXT mask

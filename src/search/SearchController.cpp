@@ -30,6 +30,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <tuple>
+
 namespace penwell {
 
 namespace {
@@ -39,11 +41,26 @@ const QString kCaption = QStringLiteral("Penwell");
 // Lists bigger than this are sorted once the search ends rather than after every batch.
 constexpr int kSortWhileStreaming = 20000;
 
+// Sorted by a column, hits that agree there go by file and position, so the hits of one file
+// stay in their order.
+class THitRow : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const qint64 pos = data(1, Qt::DisplayRole).toLongLong();
+        const qint64 otherPos = other.data(1, Qt::DisplayRole).toLongLong();
+        if (column == 1)
+            return std::tuple(pos, text(0)) < std::tuple(otherPos, other.text(0));
+        return std::tuple(text(column), text(0), pos) < std::tuple(other.text(column), other.text(0), otherPos);
+    }
+};
+
 QTreeWidgetItem* hitRow(const QString& file, qint64 pos, const QString& term, qint64 line, qint64 byteCol,
                         int byteLength)
 {
     static const QIcon icon = ThemeIcon(QStringLiteral("edit-find"));
-    auto* row = new QTreeWidgetItem;
+    auto* row = new THitRow;
     row->setText(0, file);
     row->setData(1, Qt::DisplayRole, pos);   // a number, so the column sorts as one
     row->setTextAlignment(1, Qt::AlignCenter);
@@ -314,7 +331,11 @@ void TSearchController::setBrowserRoot(const QString& root)
 
 void TSearchController::showFolder(const QString& folder)
 {
-    m_pane.lvFiles->setRootIndex(m_files->setRootPath(folder));
+    const QModelIndex index = m_files->setRootPath(folder);
+    m_pane.lvFiles->setRootIndex(index);
+    // Read at once, not only when the list is on screen.
+    if (m_files->canFetchMore(index))
+        m_files->fetchMore(index);
 }
 
 QString TSearchController::BrowserFolder() const

@@ -201,7 +201,7 @@ void tst_FileCommands::logAndTrayTexts()
     doc().SaveDocument(p);
     QVERIFY(w().lbOutput->item(0)->text().endsWith(" : a.txt - Saved!"));
     QCOMPARE(int(m_fx->Desk->Tray.Notices.size()), notices);
-    QCOMPARE(w().deGlobalSearch->text(), m_fx->Home.path());
+    QCOMPARE(w().deGlobalSearch->text(), m_fx->Home.path() + "/");
 }
 
 void tst_FileCommands::saveDialogsByPage()

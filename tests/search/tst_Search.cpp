@@ -384,6 +384,7 @@ void tst_Search::browserParts()
     QCOMPARE(FilterMask("Any File (*.*) (*.*)"), "*.*");
     QCOMPARE(MaskPatterns("*.*"), QStringList{"*"});
     QCOMPARE(MaskPatterns("*.rtf;*.c;*.c"), (QStringList{"*.[rR][tT][fF]", "*.[cC]"}));
+    QCOMPARE(MaskPatterns(FilterMask("Code (*.c *.p)")), (QStringList{"*.[cC]", "*.[pP]"}));
     QRegularExpression re(QRegularExpression::wildcardToRegularExpression(MaskPatterns("*.wrenTXT").first()));
     QVERIFY(re.match("a.wrentxt").hasMatch());
     QVERIFY(re.match("a.WRENTXT").hasMatch());
