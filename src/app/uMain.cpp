@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include "AboutController.h"
 #include "Dictionary.h"
 #include "Inserts.h"
 #include "DocumentController.h"
@@ -191,6 +192,7 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
                     chkGlobalIgnoreCase, chkGlobalRecurse, lvGlobalSearch, cboDrives, cboFilter, tvShell, lvFiles},
         *m_documents, *m_projects, *m_textTools, *m_log);
     m_tools = std::make_unique<TToolController>(m_platform, this, *m_settings, *m_documents, *m_projects, *m_log);
+    m_about = std::make_unique<TAboutController>(m_platform, this, QCoreApplication::applicationFilePath());
 
     auto* central = new QWidget;
     auto* centralLayout = new QVBoxLayout(central);

@@ -55,6 +55,7 @@ class TSnipController;
 class TSearchController;
 class TTextTools;
 class TToolController;
+class TAboutController;
 struct TPlatform;
 struct TMenuEntry;
 }
@@ -105,6 +106,7 @@ public:
     penwell::TSnipController& Snips() const { return *m_snips; }
     penwell::TSearchController& Search() const { return *m_search; }
     penwell::TToolController& Tools() const { return *m_tools; }
+    penwell::TAboutController& About() const { return *m_about; }
     penwell::TGoalController& Goals() const { return *m_goals; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
@@ -204,6 +206,7 @@ private:
     std::unique_ptr<penwell::TSnipController> m_snips;
     std::unique_ptr<penwell::TSearchController> m_search;
     std::unique_ptr<penwell::TToolController> m_tools;
+    std::unique_ptr<penwell::TAboutController> m_about;
     std::unique_ptr<penwell::TGoalController> m_goals;
     bool m_closing = false;
 };

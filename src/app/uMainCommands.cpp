@@ -2,6 +2,7 @@
 
 #include "uMain.h"
 
+#include "AboutController.h"
 #include "BoilerDocuments.h"
 #include "DocumentController.h"
 #include "GoalController.h"
@@ -317,6 +318,8 @@ PENWELL_MARKUP_COMMAND(actFolioSpeech)
 PENWELL_MARKUP_COMMAND(actFolioThought)
 
 void TfrmMain::actToolsCustomizeExecute() { m_tools->actToolsCustomizeExecute(); }
+void TfrmMain::actHelpAboutExecute() { m_about->actHelpAboutExecute(); }
+void TfrmMain::actHelpAboutWrenExecute() { m_about->actHelpAboutWrenExecute(); }
 
 void TfrmMain::actFolioExternalEditExecute() { m_projects->actFolioExternalEditExecute(FProofEXE); }
 
@@ -334,6 +337,4 @@ void TfrmMain::actSettingsProofEXEExecute()
 // ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
 
 #define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
-PENWELL_NOT_YET(actHelpAbout)
-PENWELL_NOT_YET(actHelpAboutWren)
 #undef PENWELL_NOT_YET
