@@ -333,8 +333,3 @@ void TfrmMain::actSettingsProofEXEExecute()
     if (!program.isEmpty())
         FProofEXE = program;
 }
-
-// ---- Commands whose subsystems are not built yet: present, and doing nothing ----------------------
-
-#define PENWELL_NOT_YET(name) void TfrmMain::name##Execute() {}
-#undef PENWELL_NOT_YET
