@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 #include "GoalController.h"
+#include "ProjectController.h"
 #include "uBigIni.h"
 #include "uDLGAlertOptions.h"
 #include "uDLGWCProgress.h"
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <Qsci/qsciscintilla.h>
@@ -97,6 +99,7 @@ private slots:
     void progressDialog();
     void alertOptionsWrittenAtOnce();
     void goalKeptByPenwellTextDocuments();
+    void chapterBringsItsGoal();
 };
 
 void tst_GoalWindow::threeSignalsOncePerGoal()
@@ -411,6 +414,42 @@ void tst_GoalWindow::goalKeptByPenwellTextDocuments()
     QVERIFY(!doc.FModified);   // a text file has no room for it
     QVERIFY(doc.OpenDocument(path));
     QCOMPARE(goals().FWordGoal, 1000);
+}
+
+// Each chapter has its own goal; the one shown alerts on its own, and keeps what it was set to.
+void tst_GoalWindow::chapterBringsItsGoal()
+{
+    const QString folio = m_fx->File("book.folio",
+                                     "[{A}]\r\nTitle=One\r\nWordGoal=3\r\n\r\n[{A}_Content]\r\nCount=1\r\n1=a b\r\n\r\n"
+                                     "[{B}]\r\nTitle=Two\r\nWordGoal=3\r\n\r\n[{B}_Content]\r\nCount=1\r\n1=c\r\n\r\n"
+                                     "[ChapterList]\r\nCount=2\r\n1={A}\r\n2={B}\r\n");
+    const auto show = [this](int row) {
+        w().lvFolio->clearSelection();
+        w().lvFolio->topLevelItem(row)->setSelected(true);
+        w().Projects().lvFolioClick();
+    };
+    w().LoadProject(folio);
+    QCOMPARE(goals().FWordGoal, 3);
+    type(" c");
+    expectGoalMessage();
+    w().tmrUpdateTimer();
+    QCOMPARE(messages(), 1);
+
+    // The second chapter's goal, of the same size, is a goal of its own.
+    show(1);
+    QCOMPARE(goals().FWordGoal, 3);
+    QVERIFY(!goals().FGoalReached);
+    type(" d e");
+    expectGoalMessage();
+    w().tmrUpdateTimer();
+    QCOMPARE(messages(), 2);
+    w().Action("actWordCountAdd1000")->trigger();   // 1,003 for chapter two
+
+    show(0);
+    QCOMPARE(goals().FWordGoal, 3);
+    show(1);
+    QCOMPARE(goals().FWordGoal, 1003);
+    QCOMPARE(TBigIniFile(folio).ReadInteger("{B}", "WordGoal", -1), 1003);
 }
 
 QTEST_MAIN(tst_GoalWindow)
