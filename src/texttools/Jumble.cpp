@@ -5,6 +5,7 @@
 #include <bit>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,7 +123,7 @@ public:
         }
     }
 
-    int Take(unsigned k)
+    Q_ALWAYS_INLINE int Take(unsigned k)
     {
         const int b = TakeAt16(m_blockPrefix, qint32(k));
         k -= b ? unsigned(m_blockPrefix[b - 1]) : 0;
@@ -146,8 +147,10 @@ qsizetype PartStart(qsizetype n, int part)
     return std::min(n, (n + kFan - 1) / kFan * part);
 }
 
-// Sorts the takes of a range into its parts (into `to`, each part where its items are).
-void Split(const TTake* takes, TTake* to, qsizetype n)
+// Sorts the takes of a range, next(0) to next(n - 1), into its parts (into `to`, each part
+// where its items are).
+template <typename Next>
+void Split(qsizetype n, TTake* to, const Next& next)
 {
     alignas(64) qint32 prefix[kFan];
     TTake* out[kFan];
@@ -156,7 +159,7 @@ void Split(const TTake* takes, TTake* to, qsizetype n)
         out[p] = to + PartStart(n, p);
     }
     for (qsizetype i = 0; i < n; ++i) {
-        TTake t = takes[i];
+        TTake t = next(i);
         const int p = TakeAt16(prefix, qint32(t.Rank));
         t.Rank -= p ? quint32(prefix[p - 1]) : 0;
         *out[p]++ = t;
@@ -173,7 +176,7 @@ void Resolve(TTake* takes, TTake* spare, qsizetype from, qsizetype n, const Plac
             place(takes[i].Step, quint32(from + leaf.Take(takes[i].Rank)));
         return;
     }
-    Split(takes, spare, n);
+    Split(n, spare, [takes](qsizetype i) { return takes[i]; });
     for (int p = 0; p < kFan; ++p) {
         const qsizetype a = PartStart(n, p), b = PartStart(n, p + 1);
         if (b > a)
@@ -181,23 +184,29 @@ void Resolve(TTake* takes, TTake* spare, qsizetype from, qsizetype n, const Plac
     }
 }
 
-template <typename Place>
-void Jumble(qsizetype count, const TDraw& draw, const Place& place)
+// out[step] = units[item], or the item itself without units.
+template <typename T>
+void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out)
 {
     if (count <= 0)
         return;
     std::unique_ptr<TTake[]> takes(new TTake[size_t(count)]), spare(new TTake[size_t(count)]);
-    for (qsizetype n = count; n > 0; --n) {
+    const auto drawn = [count, &draw](qsizetype i) {
+        const qsizetype n = count - i;
         const qsizetype r = std::clamp<qsizetype>(draw(n), 0, n - 1);
-        takes[size_t(count - n)] = {quint32(r == 0 ? 0 : r - 1), quint32(count - n)};
-    }
-    // Past the first split the parts are independent: half of them go to a second core.
-    if (count <= 8 * kLeaf || std::thread::hardware_concurrency() < 2) {
+        return TTake{quint32(r == 0 ? 0 : r - 1), quint32(i)};
+    };
+    const auto place = [units, out](quint32 step, quint32 item) { out[step] = units ? units[item] : T(item); };
+    if (count <= kLeaf) {
+        for (qsizetype i = 0; i < count; ++i)
+            takes[size_t(i)] = drawn(i);
         TLeaf leaf;
         Resolve(takes.get(), spare.get(), 0, count, place, leaf);
         return;
     }
-    Split(takes.get(), spare.get(), count);
+    // Each draw goes straight to its part; past that the parts are independent, and with two
+    // cores each takes half of them.
+    Split(count, spare.get(), drawn);
     const auto resolveParts = [&](int first, int last) {
         TLeaf leaf;
         for (int p = first; p < last; ++p) {
@@ -206,6 +215,10 @@ void Jumble(qsizetype count, const TDraw& draw, const Place& place)
                 Resolve(spare.get() + a, takes.get() + a, a, b - a, place, leaf);
         }
     };
+    if (count <= 8 * kLeaf || std::thread::hardware_concurrency() < 2) {
+        resolveParts(0, kFan);
+        return;
+    }
     std::thread second(resolveParts, kFan / 2, kFan);
     resolveParts(0, kFan / 2);
     second.join();
@@ -216,13 +229,13 @@ void Jumble(qsizetype count, const TDraw& draw, const Place& place)
 std::vector<quint32> JumbleOrder(qsizetype count, const TDraw& draw)
 {
     std::vector<quint32> order(size_t(std::max<qsizetype>(count, 0)));
-    Jumble(count, draw, [&order](quint32 step, quint32 item) { order[step] = item; });
+    Jumble<quint32>(count, draw, nullptr, order.data());
     return order;
 }
 
 void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraw& draw)
 {
-    Jumble(count, draw, [units, out](quint32 step, quint32 item) { out[step] = units[item]; });
+    Jumble(count, draw, units, out);
 }
 
 } // namespace penwell

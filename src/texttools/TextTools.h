@@ -8,6 +8,7 @@
 // sees it (Go to Line's numbers, what Delete Back a Word removes); CountsFromOne() decides it.
 
 #include "EditorPages.h"
+#include "Jumble.h"
 
 #include <QCollator>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <QString>
 
 #include <functional>
-#include <random>
 
 class QWidget;
 
@@ -117,7 +117,7 @@ private:
     TEditorPages& m_pages;
     TDocumentController& m_documents;
     QCollator m_collator;
-    std::mt19937 m_jumble;
+    TJumbleGenerator m_jumble;
     // The events the dialogs raise, as the last command assigned them.
     std::function<void()> m_onFind, m_onReplaceFind, m_onReplace;
     // What the last source-editor search selected, so Replace replaces only that.
