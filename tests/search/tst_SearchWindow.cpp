@@ -8,6 +8,7 @@
 #include "SearchController.h"
 #include "uEditorPage.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -163,6 +164,16 @@ void tst_SearchWindow::folderSearchStreamsIntoTheList()
     folderSearch(root + "/nowhere", "find");
     QVERIFY(!searching());
     QCOMPARE(w().lvGlobalSearch->topLevelItemCount(), 1);
+    QCOMPARE(w().lvSearch->topLevelItemCount(), 0);
+
+    // The folder box's button: the folder chosen in the dialog, with a trailing separator.
+    modal().Then([&](QDialog& d) {
+        if (d.windowTitle() != "Select Directory To Search")
+            return int(QDialog::Rejected);
+        return TScriptedModal::PickFile(root + "/sub")(d);
+    });
+    w().deGlobalSearch->actions().first()->trigger();
+    QCOMPARE(w().deGlobalSearch->text(), root + "/sub/");
 }
 
 void tst_SearchWindow::folderSearchCancelAndReplace()
