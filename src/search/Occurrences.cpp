@@ -308,7 +308,7 @@ TScanResult ScanFile(const QByteArray& nativePath, const TTermMatcher& term,
     chunkSize = std::max<qsizetype>(std::min<qsizetype>(chunkSize, qsizetype(st.st_size) + 1), 4);
     const bool normalize = term.SpansLines();
     const qsizetype maxMatch = term.MaxMatchBytes();
-    std::vector<char> raw(static_cast<size_t>(chunkSize));
+    std::vector<char> raw(normalize ? static_cast<size_t>(chunkSize) : 0);
     std::vector<char> buf;   // the bytes still to examine, from stream offset `base` on
     buf.reserve(size_t(normalize ? 2 * chunkSize + maxMatch + 2 : chunkSize + maxMatch));
     qint64 base = 0;
@@ -321,27 +321,34 @@ TScanResult ScanFile(const QByteArray& nativePath, const TTermMatcher& term,
         if (cancel && cancel->load(std::memory_order_relaxed))
             return TScanResult::Cancelled;
         qsizetype n = 0;
-        if (!readFull(fd, raw.data(), chunkSize, n))
+        const size_t kept = buf.size();
+        // Without line ends to rewrite, the file is read straight after the bytes kept.
+        if (!normalize)
+            buf.resize(kept + size_t(chunkSize));
+        char* data = normalize ? raw.data() : buf.data() + kept;
+        if (!readFull(fd, data, chunkSize, n))
             return TScanResult::Unreadable;
         const bool final = n < chunkSize;
-        const char* data = raw.data();
+        if (!normalize)
+            buf.resize(kept + size_t(n));
         if (first) {
             first = false;
             if (n >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-                data += 3;
+                if (normalize)
+                    data += 3;
+                else
+                    buf.erase(buf.begin() + qsizetype(kept), buf.begin() + qsizetype(kept) + 3);
                 n -= 3;
             }
         }
-        if (n > 0) {
-            streamEmpty = false;
-            lastByte = data[n - 1];
-        }
         if (normalize) {
+            if (n > 0) {
+                streamEmpty = false;
+                lastByte = data[n - 1];
+            }
             appendNormalized(buf, data, n, pendingCR);
             if (final && !streamEmpty && lastByte != '\n' && lastByte != '\r')
                 buf.insert(buf.end(), {'\r', '\n'});
-        } else {
-            buf.insert(buf.end(), data, data + n);
         }
 
         const qsizetype size = qsizetype(buf.size());
