@@ -3,12 +3,16 @@
 #include <QChar>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +101,26 @@ const std::vector<char32_t>& unfolded(char32_t c)
     static const std::vector<char32_t> none;
     const auto it = table.find(c);
     return it == table.end() ? none : it->second;
+}
+
+// The first position in [from, to) holding `lower` or its upper case, else `to`.
+qsizetype findLetter(const unsigned char* bytes, qsizetype from, qsizetype to, unsigned char lower)
+{
+    qsizetype s = from;
+#ifdef __SSE2__
+    const __m128i bit = _mm_set1_epi8(0x20);
+    const __m128i want = _mm_set1_epi8(static_cast<char>(lower));
+    for (; s + 16 <= to; s += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + s));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want));
+        if (mask)
+            return s + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; s < to; ++s)
+        if ((bytes[s] | 0x20) == lower)
+            return s;
+    return to;
 }
 
 // Line breaks counted through the stream so far, to turn a stream offset into the file text's
@@ -212,6 +236,8 @@ TTermMatcher::TTermMatcher(const QString& term, bool ignoreCase)
     m_firstByte[leadByte(first)] = true;
     for (const char32_t c : unfolded(first))
         m_firstByte[leadByte(c)] = true;
+    if (first >= 'a' && first <= 'z' && std::count(std::begin(m_firstByte), std::end(m_firstByte), true) == 2)
+        m_asciiFirst = static_cast<unsigned char>(first);
 }
 
 int TTermMatcher::matchAt(const unsigned char* p, const unsigned char* end) const
@@ -251,6 +277,20 @@ qsizetype TTermMatcher::Find(const char* data, qsizetype size, qsizetype from, q
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     const qsizetype last = std::min(lastStart, size - 1);
+    if (m_asciiFirst) {
+        for (qsizetype s = from; s <= last;) {
+            s = findLetter(bytes, s, last + 1, m_asciiFirst);
+            if (s > last)
+                break;
+            const int n = matchAt(bytes + s, bytes + size);
+            if (n > 0) {
+                length = n;
+                return s;
+            }
+            ++s;
+        }
+        return -1;
+    }
     for (qsizetype s = from; s <= last; ++s) {
         if (!m_firstByte[bytes[s]])
             continue;

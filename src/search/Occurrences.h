@@ -48,6 +48,8 @@ private:
     int m_maxBytes = 0;
     QList<char32_t> m_folded;     // ignoring case: the term's folded characters
     bool m_firstByte[256] = {};   // ignoring case: bytes a match can start with
+    // Ignoring case, when a match can start only with a letter a-z in either case: that letter.
+    unsigned char m_asciiFirst = 0;
 };
 
 // One-based positions of every occurrence of the term in `text`, overlapping ones too.
