@@ -27,7 +27,7 @@ TfrmDLGAlertOptions::TfrmDLGAlertOptions(TModalRunner& modal, TSoundService& sou
 {
     setObjectName(QStringLiteral("TfrmDLGAlertOptions"));
     setWindowTitle(QStringLiteral("Word Count Alert Options"));
-    setMinimumWidth(420);
+    setMinimumWidth(560);
     auto* grid = new QGridLayout(this);
 
     grid->addWidget(new QLabel(QStringLiteral("Options : "), this), 0, 0, Qt::AlignTop);
