@@ -176,11 +176,8 @@ TDownloadResult DownloadFile(const QUrl& url, const TDownloadLimits& limits)
         const QString errorText = reply->errorString();
         if (!r.TooLarge && !timedOut && error == QNetworkReply::NoError)
             r.Data += reply->readAll().left(limits.MaxBytes + 1 - r.Data.size());
-        // Gone through the event loop, so the network thread has let go of it first.
-        QEventLoop gone;
-        QObject::connect(reply, &QObject::destroyed, &gone, &QEventLoop::quit);
-        reply->deleteLater();
-        gone.exec(QEventLoop::ExcludeUserInputEvents);
+        // Not left to deleteLater: inside a dialog's event loop that would wait for the dialog.
+        delete reply;
 
         if (r.TooLarge || r.Data.size() > limits.MaxBytes) {
             r.TooLarge = true;

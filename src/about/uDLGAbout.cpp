@@ -172,7 +172,9 @@ TfrmDLGAbout::TfrmDLGAbout(TPlatform& platform, const QString& executable, QWidg
         const QString linkHint = QStringLiteral("Direct Download Link will appear here, if available.  Click button to launch");
         const QString buttonHint = QStringLiteral("Click to directly launch the direct download URL in your default browser");
         txtCurrentVersion = box("txtCurrentVersion", QStringLiteral("1.0.0.0"));
-        txtInternetVersion = box("txtInternetVersion", QStringLiteral("1.0.0.0"));
+        // Empty until a check: a made-up version would read as news.
+        txtInternetVersion = box("txtInternetVersion", QString());
+        txtInternetVersion->setPlaceholderText(QStringLiteral("Not checked yet"));
         txtDownloadURL = box("txtDownloadURL", QString());
         txtDownloadURL->setPlaceholderText(linkHint);
         txtAppURL = box("txtAppURL", QString());

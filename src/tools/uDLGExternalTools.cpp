@@ -65,7 +65,7 @@ TfrmDLGExternalTools::TfrmDLGExternalTools(TModalRunner& modal, TSettingsFile& s
 
     tbTools = new QToolBar(this);
     tbTools->setObjectName(QStringLiteral("tbTools"));
-    tbTools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbTools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto action = [this](const char* name, const char* caption, const char* keys, const char* icon) {
         auto* a = new QAction(ThemeIcon(QString::fromLatin1(icon)), QString::fromLatin1(caption), this);
         a->setObjectName(QString::fromLatin1(name));

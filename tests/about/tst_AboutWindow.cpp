@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
     void updateCheck();
     void updateCheckFailures();
     void feedbackOpensMail();
+    void checkInsideTheRunningDialog();
 };
 
 void tst_AboutWindow::showsThisBuild()
@@ -177,6 +179,22 @@ void tst_AboutWindow::feedbackOpensMail()
     QVERIFY2(mail.toEncoded().endsWith("?subject=Penwell%20Feedback_error%20report"
                                        "&body=line%20one%0D%0Aline%20two%20%26%20more"),
              mail.toEncoded().constData());
+}
+
+// The check from a button of the dialog really running its own event loop.
+void tst_AboutWindow::checkInsideTheRunningDialog()
+{
+    serve("[Header]\nVersion=99.0\n");
+    TfrmDLGAbout d(m_fx->Desk->Platform, QCoreApplication::applicationFilePath(), &w());
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, [] { qFatal("the update check never returned inside the dialog"); });
+    watchdog.start(20000);
+    QTimer::singleShot(0, &d, [&d] {
+        d.SpeedButton3->click();
+        d.accept();
+    });
+    d.exec();
+    QCOMPARE(d.txtInternetVersion->text(), QString("99.0"));
 }
 
 QTEST_MAIN(tst_AboutWindow)
