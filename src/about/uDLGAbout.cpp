@@ -117,7 +117,8 @@ TfrmDLGAbout::TfrmDLGAbout(TPlatform& platform, const QString& executable, QWidg
         vlApp->verticalHeader()->hide();
         vlApp->horizontalHeader()->setStretchLastSection(true);
         vlApp->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        p->layout()->addWidget(vlApp);
+        vlApp->setColumnWidth(0, 150);
+        static_cast<QVBoxLayout*>(p->layout())->addWidget(vlApp, 1);
     }
     // Page 2: thanks.
     {
@@ -414,6 +415,8 @@ void TfrmDLGAbout::SpeedButton3Click()
     btnDownload->setEnabled(UpdateAvailable);
     txtDownloadURL->setText(info->URL);
     txtAppURL->setText(info->AppURL);
+    txtDownloadURL->setCursorPosition(0);
+    txtAppURL->setCursorPosition(0);
     btnDirectDownload->setEnabled(!info->URL.isEmpty());
     btnAppURL->setEnabled(!info->AppURL.isEmpty());
     memReleaseNotes->setPlainText((info->ReleaseNotes + info->Dropped).join(QLatin1Char('\n')));

@@ -94,6 +94,7 @@ private slots:
 
     void waitedToolGetsPathAsOneArgumentAndDocumentIsReloaded();
     void toolNotWaitedFor();
+    void projectReloadKeepsTheOutput();
     void bigOutputIsCapped();
     void cancelAndFailures();
     void dialogNeverOverwritesAnotherTool();
@@ -140,6 +141,23 @@ void tst_ToolsWindow::toolNotWaitedFor()
     QCOMPARE(logged(1), QString());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
     QCOMPARE(testfiles::read(out), m_fx->Home.path().toUtf8() + "/||");
+}
+
+void tst_ToolsWindow::projectReloadKeepsTheOutput()
+{
+    const QString project = m_fx->File("my book.penwell", "[Log]\r\nCount=1\r\n1=kept before\r\n");
+    w().Projects().LoadProject(project);
+    QCOMPARE(w().lbOutput->item(0)->text(), QString("kept before"));
+    // The tool rewrites the project's log; the project read again brings that log, and the
+    // tool's own output still shows on top of it.
+    const QString exe = program("proj.sh", "printf '[Log]\\r\\nCount=1\\r\\n1=written by tool\\r\\n' > \"$1\"\n"
+                                           "echo \"dir $2\"\n");
+    define({"Project", exe, "#ProjectFile# #PROJECTDIR#", "", true, false, false, false, true});
+    waitForTool();
+    runTool("Project");
+    QCOMPARE(logged(0), QString("External Tool - [Project] Executed, log below."));
+    QCOMPARE(logged(1), "dir " + m_fx->Home.path() + "/\n[exit code 0]");
+    QCOMPARE(w().lbOutput->item(2)->text(), QString("written by tool"));
 }
 
 void tst_ToolsWindow::bigOutputIsCapped()
