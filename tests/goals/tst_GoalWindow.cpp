@@ -277,14 +277,12 @@ void tst_GoalWindow::stepsAndStatusBar()
     w().Action("actWordCountAdd1000")->trigger();
     QCOMPARE(goals().FWordGoal, 1000);
     type(QString("word ").repeated(1100));
+    expectGoalMessage();
     w().tmrUpdateTimer();
-    modal().ClearScript();
     QCOMPARE(panel(6), QString("Left : -100"));
     type(QString("word ").repeated(1400));
     w().tmrUpdateTimer();
     QCOMPARE(panel(6), QString("Left : -1,500"));
-    modal().Shown.clear();
-    modal().Unexpected.clear();   // the goal message of the first tick is not what this checks
 
     goals().FWordGoal = 600;
     w().Action("actWordCountSubtract1000")->trigger();
