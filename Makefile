@@ -1,10 +1,12 @@
 # Penwell: `make run` starts the editor, `make test` runs every test headless.
-.PHONY: deps bench-deps run test bench build-run build-test clean
+.PHONY: deps bench-deps run test bench build-run build-test install deb clean
 
 JOBS        ?= 2
 RUN_DIR     := build/run
 TEST_DIR    := build/test
 BENCH_DIR   := build/bench
+DEB_DIR     := build/deb
+PREFIX      ?= /usr/local
 
 deps:
 	bash scripts/install-deps
@@ -34,6 +36,17 @@ bench: bench-deps
 	bash scripts/run-benchmarks $(BENCH_DIR) || status=1; \
 	python3 bench/startup.py $(BENCH_DIR)/src/app/penwell || status=1; \
 	exit $$status
+
+# `make install PREFIX=/usr DESTDIR=/tmp/root` stages an installation.
+install: build-run
+	DESTDIR="$(DESTDIR)" cmake --install $(RUN_DIR) --prefix $(PREFIX)
+
+# The Debian package, built apart: packages do not check for updates by themselves.
+deb: deps
+	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENWELL_TESTS=OFF -DPENWELL_UPDATE_CHECK=OFF
+	cmake --build $(DEB_DIR) -j$(JOBS)
+	cd $(DEB_DIR) && cpack -G DEB
+	@ls $(DEB_DIR)/penwell_*.deb
 
 clean:
 	rm -rf build

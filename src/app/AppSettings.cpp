@@ -31,6 +31,7 @@ TAppSettings ReadAppSettings(const TBigIniFile& ini, const QString& defaultGoalS
     s.SearchPane = ini.ReadBool(kSection, "SearchPane", false);
     s.ProofEXE = ini.ReadText(kSection, "ProofEXE", QString());
     s.ViewRibbon = ini.ReadBool(kSection, "ViewRibbon", true);
+    s.Theme = ini.ReadText(kSection, "Theme", QStringLiteral("System"));
     return s;
 }
 
@@ -61,6 +62,8 @@ void WriteAppSettings(TBigIniFile& ini, const TAppSettings& s, TWindowShape shap
     } else if (shape == TWindowShape::Maximized) {
         ini.WriteBool(kSection, "Max", true);
     }
+    // Not one of the keys other writers of this file know: it comes after all of them.
+    ini.WriteString(kSection, "Theme", s.Theme);
 }
 
 } // namespace penwell

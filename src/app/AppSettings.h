@@ -28,6 +28,7 @@ struct TAppSettings {
     bool SearchPane = false;
     QString ProofEXE;
     bool ViewRibbon = true;
+    QString Theme = QStringLiteral("System");   // System, Light or Dark
 };
 
 // Stored colours keep red in the low byte (0x00BBGGRR).

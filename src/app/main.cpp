@@ -29,11 +29,12 @@ int main(int argc, char* argv[])
     QApplication app(guiArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Penwell"));
     QApplication::setApplicationVersion(QStringLiteral(PENWELL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("penwell"));
+    QApplication::setDesktopFileName(QStringLiteral("org.penwell.Penwell"));
 
     // Without a desktop session naming one, use the icon theme the program is installed with.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("breeze"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.penwell.Penwell")));
 
     penwell::TExecModalRunner modal;
     penwell::TSystemTray tray;

@@ -19,6 +19,7 @@
 #include "SearchController.h"
 #include "TextTools.h"
 #include "ToolController.h"
+#include "Theme.h"
 #include "ThemeIcon.h"
 #include "uAsk.h"
 #include "uBigIni.h"
@@ -731,6 +732,9 @@ void TfrmMain::applySettings(const TAppSettings& s)
     pnlSearch->setVisible(s.SearchPane);
     FProofEXE = s.ProofEXE;
     tbMain->setVisible(s.ViewRibbon);
+    // Before the editors take their colours from the palette.
+    FTheme = ThemeName(ThemeFromName(s.Theme));
+    ApplyTheme(ThemeFromName(FTheme));
 }
 
 TAppSettings TfrmMain::currentSettings() const
@@ -756,6 +760,7 @@ TAppSettings TfrmMain::currentSettings() const
     s.SearchPane = Action(QStringLiteral("actViewSearchPane"))->isChecked();
     s.ProofEXE = FProofEXE;
     s.ViewRibbon = Action(QStringLiteral("actViewRibbon"))->isChecked();
+    s.Theme = FTheme;
     return s;
 }
 

@@ -123,6 +123,7 @@ public:
     bool FAutoSaveEnabled = true;
     int FAutoSaveInterval = 5;
     QString FProofEXE;
+    QString FTheme = QStringLiteral("System");
     bool FFirstShow = true;
     int FBoilerWidth = 225;
     QString FCommandLineFile;

@@ -143,6 +143,10 @@ QString DataFileBesideExecutable(const QString& extension)
     const QString beside = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + extension;
     if (QFileInfo::exists(beside))
         return beside;
+    // Installed under any prefix: <prefix>/bin/penwell finds <prefix>/share/penwell/.
+    const QString underPrefix = exe.absolutePath() + QStringLiteral("/../share/penwell/penwell") + extension;
+    if (QFileInfo::exists(underPrefix))
+        return QFileInfo(underPrefix).canonicalFilePath();
     const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                                      QStringLiteral("penwell/penwell") + extension);
     return installed.isEmpty() ? beside : installed;

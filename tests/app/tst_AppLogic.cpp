@@ -311,9 +311,9 @@ void tst_AppLogic::settingsWrittenInOrder_data()
 {
     QTest::addColumn<int>("shape");
     QTest::addColumn<QString>("tail");
-    QTest::newRow("normal") << int(TWindowShape::Normal) << "ViewRibbon=1|Max=0|Width=800|Height=600";
-    QTest::newRow("maximised") << int(TWindowShape::Maximized) << "ViewRibbon=1|Max=1";
-    QTest::newRow("minimised") << int(TWindowShape::Minimized) << "ViewRibbon=1";
+    QTest::newRow("normal") << int(TWindowShape::Normal) << "ViewRibbon=1|Max=0|Width=800|Height=600|Theme=System";
+    QTest::newRow("maximised") << int(TWindowShape::Maximized) << "ViewRibbon=1|Max=1|Theme=System";
+    QTest::newRow("minimised") << int(TWindowShape::Minimized) << "ViewRibbon=1|Theme=System";
 }
 
 void tst_AppLogic::settingsWrittenInOrder()

@@ -4,7 +4,9 @@
 #include "Dictionary.h"
 #include "DocumentController.h"
 #include "GoalController.h"
+#include "EditorColours.h"
 #include "OutputLog.h"
+#include "Theme.h"
 #include "ProjectController.h"
 #include "uCalcDialogs.h"
 #include "uDLGEditorFont.h"
@@ -73,6 +75,7 @@ private slots:
     void unusableSettingsFile();
     void editorFontTakesAColour();
     void menuTitlesOpenWithTheirKeys();
+    void darkThemeKeepsEveryPageReadable();
 };
 
 void tst_Main::initTestCase()
@@ -500,6 +503,43 @@ void tst_Main::menuTitlesOpenWithTheirKeys()
     QVERIFY(open);
     QCOMPARE(open->title(), QString("&Help"));
     open->close();
+}
+
+void tst_Main::darkThemeKeepsEveryPageReadable()
+{
+    writeCfg("Theme=Dark\r\n");
+    TfrmMain& w = start();
+    const QColor darkBase = DarkPalette().color(QPalette::Base);
+    const auto colour = [](QsciScintilla* e, unsigned int message, int style) {
+        const long bgr = e->SendScintilla(message, static_cast<unsigned long>(style));
+        return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+    };
+    // Body text on every memo and source page, then every style of a busy highlighter.
+    TEditorPages& pages = w.Pages();
+    for (QsciScintilla* e : {pages.memEdit, pages.synEdit, pages.memWrenText, pages.synCode, pages.memBoiler}) {
+        const QColor paper = colour(e, QsciScintillaBase::SCI_STYLEGETBACK, 0);
+        QCOMPARE(paper, darkBase);
+        const double contrast = ContrastRatio(colour(e, QsciScintillaBase::SCI_STYLEGETFORE, 0), paper);
+        QVERIFY2(contrast >= 4.5, qPrintable(e->objectName() + QString(": %1").arg(contrast)));
+    }
+    for (const char* highlighter : {"actHighCPP", "actHighHTML", "actHighInno", "actHighPas"}) {
+        pages.Show(TEditorPages::pgCodeEditor);
+        w.Action(highlighter)->trigger();
+        for (int style = 0; style < 128; ++style) {
+            if (style >= 32 && style <= 39)
+                continue;   // the margins, braces and indent guides, not text
+            const QColor fore = colour(pages.synCode, QsciScintillaBase::SCI_STYLEGETFORE, style);
+            const QColor back = colour(pages.synCode, QsciScintillaBase::SCI_STYLEGETBACK, style);
+            if (back != darkBase)
+                continue;   // a style the highlighter gives its own background
+            QVERIFY2(ContrastRatio(fore, back) >= 4.5, qPrintable(QString("%1 style %2: %3 on %4").arg(highlighter).arg(style).arg(fore.name(), back.name())));
+        }
+    }
+    // A rich document keeps its own colours, which were chosen for white paper.
+    QCOMPARE(pages.rtfEdit->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(pages.rtfEdit->palette().color(QPalette::Text), QColor(Qt::black));
+    QVERIFY(closeAndReadCfg().contains("\r\nTheme=Dark\r\n"));
+    ApplyTheme(TTheme::System);
 }
 
 QTEST_MAIN(tst_Main)

@@ -37,7 +37,9 @@ QColor ReadableOn(const QColor& colour, const QColor& paper, double minContrast)
     QColor best = colour;
     for (int step = 0; step < 40; ++step) {
         l = darkPaper ? std::min(1.0f, l + 0.025f) : std::max(0.0f, l - 0.025f);
-        best = QColor::fromHslF(h, s, l, a).toRgb();
+        // Judged as the editor will show it: eight bits a channel.
+        const QColor shade = QColor::fromHslF(h, s, l, a).toRgb();
+        best = QColor(shade.red(), shade.green(), shade.blue(), shade.alpha());
         if (ContrastRatio(best, paper) >= minContrast || l <= 0.0f || l >= 1.0f)
             break;
     }

@@ -10,6 +10,6 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // The colour itself when it reads well on the paper; otherwise the same hue made lighter
 // (dark paper) or darker (light paper) until it does. Highlighter colours are chosen for
 // white paper and pass through this, so a dark system palette keeps them legible.
-QColor ReadableOn(const QColor& colour, const QColor& paper, double minContrast = 4.0);
+QColor ReadableOn(const QColor& colour, const QColor& paper, double minContrast = 4.5);
 
 } // namespace penwell

@@ -4,6 +4,7 @@
 #include "EditorSetup.h"
 #include "Highlighters.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QSplitter>
@@ -52,7 +53,7 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;
         painter->fillRect(option.rect, selected ? palette.highlight()
-                                       : index.row() % 2 == 0 ? palette.base() : QBrush(QColor(246, 246, 246)));
+                                       : index.row() % 2 == 0 ? palette.base() : palette.alternateBase());
         painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
         const QRect text = option.rect.adjusted(kImageSize + 8, 0, 0, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -85,6 +86,11 @@ TEditorPages::TEditorPages(const ToolBarFactory& makeToolBar, QObject* parent) :
     rtfEdit->setObjectName(QStringLiteral("rtfEdit"));
     rtfEdit->setTabChangesFocus(false);
     rtfEdit->setAcceptRichText(true);
+    // A rich document brings colours chosen for white paper: its page stays paper in any theme.
+    QPalette paper = rtfEdit->palette();
+    paper.setColor(QPalette::Base, Qt::white);
+    paper.setColor(QPalette::Text, Qt::black);
+    rtfEdit->setPalette(paper);
     pgRTFEditorWidget->layout()->addWidget(makeToolBar(QStringLiteral("tbRTF"), pgRTFEditorWidget));
     pgRTFEditorWidget->layout()->addWidget(rtfEdit);
 
@@ -202,6 +208,9 @@ void TEditorPages::ReleaseKeys(const QList<QKeySequence>& keys)
 
 void TEditorPages::SetEditorFont(const QFont& font, const QColor& color)
 {
+    // Scintilla keeps the palette it was made with; the looks follow the theme of the moment.
+    for (QsciScintilla* e : {memEdit, synEdit, memWrenText, synCode, memBoiler})
+        e->setPalette(QApplication::palette(e));
     for (const auto& page : m_pages)
         page->SetEditorFont(font, color);
 }
