@@ -41,6 +41,9 @@
     X(actSettingsAutoSaveToggle, "Toggle Auto Save", "Ctrl+Alt+Shift+S", "Settings", "document-save-all") \
     X(actSettingsAutoSaveInterval, "Auto Save Interval", "Ctrl+Alt+F9", "Settings", "chronometer") \
     X(actSettingsProofEXE, "Set External &Proofing Tool", "", "Settings", "tools-check-spelling") \
+    X(actSettingsThemeSystem, "&Desktop Colours", "", "Settings", "preferences-desktop-theme") \
+    X(actSettingsThemeLight, "&Light", "", "Settings", "weather-clear") \
+    X(actSettingsThemeDark, "D&ark", "", "Settings", "weather-clear-night") \
     X(actToolsCalculator, "Calculator", "", "Tools", "accessories-calculator") \
     X(actToolsCalender, "Calender", "", "Tools", "view-calendar") \
     X(actToolsGoto, "Goto Line", "Ctrl+Shift+F5", "Tools", "go-jump") \

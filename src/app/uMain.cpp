@@ -33,6 +33,7 @@
 #include "uEditorPage.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -262,6 +263,12 @@ void TfrmMain::buildActions()
     for (const char* checkable : {"actViewProjectPane", "actViewSearchPane", "actViewRibbon",
                                   "actSettingsWordWrap", "actSettingsAutoSaveToggle"})
         m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
+    auto* themes = new QActionGroup(this);
+    for (const char* theme : {"actSettingsThemeSystem", "actSettingsThemeLight", "actSettingsThemeDark"}) {
+        QAction* action = m_actions.value(QString::fromLatin1(theme));
+        action->setCheckable(true);
+        themes->addAction(action);
+    }
 }
 
 QMenu* TfrmMain::buildMenu(const QString& title, const std::vector<TMenuEntry>& items, QWidget* parent)
@@ -732,9 +739,15 @@ void TfrmMain::applySettings(const TAppSettings& s)
     pnlSearch->setVisible(s.SearchPane);
     FProofEXE = s.ProofEXE;
     tbMain->setVisible(s.ViewRibbon);
-    // Before the editors take their colours from the palette.
-    FTheme = ThemeName(ThemeFromName(s.Theme));
-    ApplyTheme(ThemeFromName(FTheme));
+    applyTheme(s.Theme);   // before the editors take their colours from the palette
+}
+
+void TfrmMain::applyTheme(const QString& name)
+{
+    const TTheme theme = ThemeFromName(name);
+    FTheme = ThemeName(theme);
+    ApplyTheme(theme);
+    Action(QStringLiteral("actSettingsTheme") + FTheme)->setChecked(true);
 }
 
 TAppSettings TfrmMain::currentSettings() const

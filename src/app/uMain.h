@@ -187,6 +187,8 @@ private:
     void applyEditorFont();
     void applySharedShortcuts();
     void applySettings(const penwell::TAppSettings& s);
+    // "System", "Light" or "Dark"; the editors take its colours at their next font change.
+    void applyTheme(const QString& name);
     penwell::TAppSettings currentSettings() const;
     void fillRecentMenu(QMenu* menu, const QString& section, bool projects);
 

@@ -323,6 +323,17 @@ void TfrmMain::actHelpAboutWrenExecute() { m_about->actHelpAboutWrenExecute(); }
 
 void TfrmMain::actFolioExternalEditExecute() { m_projects->actFolioExternalEditExecute(FProofEXE); }
 
+#define PENWELL_THEME_COMMAND(name) \
+    void TfrmMain::actSettingsTheme##name##Execute() \
+    { \
+        applyTheme(QStringLiteral(#name)); \
+        applyEditorFont(); \
+    }
+PENWELL_THEME_COMMAND(System)
+PENWELL_THEME_COMMAND(Light)
+PENWELL_THEME_COMMAND(Dark)
+#undef PENWELL_THEME_COMMAND
+
 // Programs carry no extension here: any file may be chosen; running it tells whether it is one.
 void TfrmMain::actSettingsProofEXEExecute()
 {

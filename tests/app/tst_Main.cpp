@@ -538,6 +538,12 @@ void tst_Main::darkThemeKeepsEveryPageReadable()
     // A rich document keeps its own colours, which were chosen for white paper.
     QCOMPARE(pages.rtfEdit->palette().color(QPalette::Base), QColor(Qt::white));
     QCOMPARE(pages.rtfEdit->palette().color(QPalette::Text), QColor(Qt::black));
+    // Chosen while running, the editors change with it.
+    w.Action("actSettingsThemeLight")->trigger();
+    QCOMPARE(colour(pages.memEdit, QsciScintillaBase::SCI_STYLEGETBACK, 0), LightPalette().color(QPalette::Base));
+    w.Action("actSettingsThemeDark")->trigger();
+    QCOMPARE(colour(pages.memEdit, QsciScintillaBase::SCI_STYLEGETBACK, 0), darkBase);
+    QVERIFY(w.Action("actSettingsThemeDark")->isChecked() && !w.Action("actSettingsThemeLight")->isChecked());
     QVERIFY(closeAndReadCfg().contains("\r\nTheme=Dark\r\n"));
     ApplyTheme(TTheme::System);
 }
