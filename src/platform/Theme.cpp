@@ -1,6 +1,8 @@
 #include "Theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -66,21 +68,45 @@ QPalette LightPalette()
     return p;
 }
 
+namespace {
+
+struct TDesktopLook {
+    QString Style;
+    QPalette Palette;
+    QString Icons;
+};
+
+// The icon theme drawn for the other kind of background, when one is installed beside it
+// ("breeze" and "breeze-dark").
+QString IconsFor(const QString& icons, bool dark)
+{
+    const QString light = icons.endsWith(QLatin1String("-dark")) ? icons.chopped(5) : icons;
+    const QString wanted = dark ? light + QStringLiteral("-dark") : light;
+    for (const QString& folder : QIcon::themeSearchPaths())
+        if (QFileInfo::exists(folder + QLatin1Char('/') + wanted + QStringLiteral("/index.theme")))
+            return wanted;
+    return icons;
+}
+
+} // namespace
+
 void ApplyTheme(TTheme theme)
 {
     // What the desktop chose, kept from before the first change so System can return to it.
-    static std::optional<std::pair<QString, QPalette>> desktop;
+    static std::optional<TDesktopLook> desktop;
     if (!desktop)
-        desktop.emplace(QApplication::style()->name(), QApplication::palette());
+        desktop = TDesktopLook{QApplication::style()->name(), QApplication::palette(), QIcon::themeName()};
     if (theme == TTheme::System) {
-        if (QApplication::style()->name() != desktop->first)
-            QApplication::setStyle(desktop->first);
-        QApplication::setPalette(desktop->second);
+        if (QApplication::style()->name() != desktop->Style)
+            QApplication::setStyle(desktop->Style);
+        QApplication::setPalette(desktop->Palette);
+        QIcon::setThemeName(desktop->Icons);
         return;
     }
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(theme == TTheme::Dark ? DarkPalette() : LightPalette());
+    QIcon::setThemeName(IconsFor(desktop->Icons, theme == TTheme::Dark));
 }
 
 } // namespace penwell
