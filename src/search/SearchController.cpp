@@ -38,39 +38,53 @@ namespace {
 
 const QString kCaption = QStringLiteral("Penwell");
 
-// Lists bigger than this are sorted once the search ends rather than after every batch.
-constexpr int kSortWhileStreaming = 20000;
-
-// Sorted by a column, hits that agree there go by file and position, so the hits of one file
-// stay in their order.
+// One row of a hit list. Its cells are worked out from the hit when asked, so a list of a
+// hundred thousand hits is made and sorted quickly. Sorted by a column, rows that agree there
+// go by file and position, so the hits of one file stay in their order.
 class THitRow : public QTreeWidgetItem {
 public:
+    THitRow(const QString& file, qint64 pos, const QString& term, qint64 line, qint64 byteCol, int byteLength)
+        : File(file), Term(term), Pos(pos), Line(line), ByteCol(byteCol), ByteLength(byteLength)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        static const QIcon icon = ThemeIcon(QStringLiteral("edit-find"));
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0: return File;
+            case 1: return Pos;   // a number, so the column sorts as one
+            case 2: return Term;
+            default: break;
+            }
+        } else if (role == Qt::DecorationRole && column == 0) {
+            return icon;
+        } else if (role == Qt::ToolTipRole && column == 0) {
+            return File;
+        } else if (role == Qt::TextAlignmentRole && column == 1) {
+            return int(Qt::AlignCenter);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
     bool operator<(const QTreeWidgetItem& other) const override
     {
+        const auto* o = dynamic_cast<const THitRow*>(&other);
+        if (!o)
+            return QTreeWidgetItem::operator<(other);
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const qint64 pos = data(1, Qt::DisplayRole).toLongLong();
-        const qint64 otherPos = other.data(1, Qt::DisplayRole).toLongLong();
         if (column == 1)
-            return std::tuple(pos, text(0)) < std::tuple(otherPos, other.text(0));
-        return std::tuple(text(column), text(0), pos) < std::tuple(other.text(column), other.text(0), otherPos);
+            return std::tie(Pos, File) < std::tie(o->Pos, o->File);
+        if (column == 2 && Term != o->Term)
+            return Term < o->Term;
+        return std::tie(File, Pos) < std::tie(o->File, o->Pos);
     }
-};
 
-QTreeWidgetItem* hitRow(const QString& file, qint64 pos, const QString& term, qint64 line, qint64 byteCol,
-                        int byteLength)
-{
-    static const QIcon icon = ThemeIcon(QStringLiteral("edit-find"));
-    auto* row = new THitRow;
-    row->setText(0, file);
-    row->setData(1, Qt::DisplayRole, pos);   // a number, so the column sorts as one
-    row->setTextAlignment(1, Qt::AlignCenter);
-    row->setText(2, term);
-    row->setIcon(0, icon);
-    row->setData(0, TSearchController::kLineRole, line);
-    row->setData(0, TSearchController::kByteColRole, byteCol);
-    row->setData(0, TSearchController::kByteLengthRole, byteLength);
-    return row;
-}
+    const QString File, Term;
+    const qint64 Pos, Line, ByteCol;   // the position the list shows; where the hit lies on its line
+    const int ByteLength;
+};
 
 void setUpHitList(QTreeWidget* list)
 {
@@ -78,11 +92,6 @@ void setUpHitList(QTreeWidget* list)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(true);
     list->sortByColumn(0, Qt::AscendingOrder);
-}
-
-void sortHits(QTreeWidget* list)
-{
-    list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
 }
 
 void connectButtons(QLineEdit* edit, QObject* context, const std::function<void()>& run)
@@ -197,14 +206,15 @@ void TSearchController::txtSimpleSearchButtonClick()
         if (!IsPlainTextType(path))
             continue;
         const TScanResult result = ScanFile(QFile::encodeName(path), matcher, [&](const TFileHit& h) {
-            rows.append(hitRow(path, h.Pos - 1, term, h.Line, h.ByteCol, h.ByteLength));
+            rows.append(new THitRow(path, h.Pos - 1, term, h.Line, h.ByteCol, h.ByteLength));
         });
         // One entry that cannot be read leaves the others to be searched.
         if (result == TScanResult::Unreadable)
             m_log.AddOutputLine(QStringLiteral("Unable to search - ") + path);
     }
+    m_pane.lvSearch->setSortingEnabled(false);
     m_pane.lvSearch->addTopLevelItems(rows);
-    sortHits(m_pane.lvSearch);
+    m_pane.lvSearch->setSortingEnabled(true);
 }
 
 // ---- The folder search ------------------------------------------------------------------------
@@ -218,6 +228,9 @@ void TSearchController::txtGlobalFindButtonClick()
     if (text.isEmpty() || !QFileInfo(text).isDir())
         return;
     m_pane.lvGlobalSearch->clear();
+    // The hits come in the order the tree is walked, and are sorted once the search ends:
+    // sorting a long list at every batch would keep the window busy.
+    m_pane.lvGlobalSearch->setSortingEnabled(false);
     m_globalTerm = term;
     m_folderSearch.Start(AddTrailingBackslash(text), term, m_pane.chkGlobalIgnoreCase->isChecked(),
                          m_pane.chkGlobalRecurse->isChecked());
@@ -235,17 +248,15 @@ void TSearchController::addHits(const QList<TSearchHit>& hits, const TSearchProg
         QList<QTreeWidgetItem*> rows;
         rows.reserve(hits.size());
         for (const TSearchHit& h : hits)
-            rows.append(hitRow(h.File, h.Pos, m_globalTerm, h.Line, h.ByteCol, h.ByteLength));
+            rows.append(new THitRow(h.File, h.Pos, m_globalTerm, h.Line, h.ByteCol, h.ByteLength));
         m_pane.lvGlobalSearch->addTopLevelItems(rows);
-        if (m_pane.lvGlobalSearch->topLevelItemCount() <= kSortWhileStreaming)
-            sortHits(m_pane.lvGlobalSearch);
     }
     showProgress(progress, true);
 }
 
 void TSearchController::searchFinished(const TSearchProgress& progress)
 {
-    sortHits(m_pane.lvGlobalSearch);
+    m_pane.lvGlobalSearch->setSortingEnabled(true);
     showProgress(progress, false);
 }
 
@@ -300,12 +311,13 @@ void TSearchController::openHit(QTreeWidget* list)
             topIndex = i;
         }
     }
-    if (!top)
+    const auto* hit = dynamic_cast<const THitRow*>(top);
+    if (!hit)
         return;
-    const QString path = top->text(0);
-    const qint64 line = top->data(0, kLineRole).toLongLong();
-    const qint64 byteCol = top->data(0, kByteColRole).toLongLong();
-    const int byteLength = top->data(0, kByteLengthRole).toInt();
+    const QString path = hit->File;
+    const qint64 line = hit->Line;
+    const qint64 byteCol = hit->ByteCol;
+    const int byteLength = hit->ByteLength;
     m_docs.AskSaveModified();
     if (!m_docs.OpenDocument(path))
         return;

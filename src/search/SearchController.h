@@ -76,9 +76,6 @@ public:
     QLabel* lblGlobalProgress;
     QToolButton* btnGlobalCancel;
 
-    // A hit row's place in its file (the "Pos" column keeps the position the lists show).
-    static constexpr int kLineRole = 0x0101, kByteColRole = 0x0102, kByteLengthRole = 0x0103;
-
 private:
     void openHit(QTreeWidget* list);
     void addHits(const QList<TSearchHit>& hits, const TSearchProgress& progress);
