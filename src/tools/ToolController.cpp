@@ -105,7 +105,7 @@ void TToolController::mnuToolItemClick(const QString& section, const QString& ca
     if (tool.SaveEditor) {
         m_docs.actFileSaveExecute();
         // The tool would read the old file, and a reload after it would lose the edits.
-        if (m_docs.FFileName.isEmpty() || m_docs.FModified) {
+        if (m_docs.FModified) {
             m_log.AddOutputLine(QStringLiteral("External Tool - [") + caption +
                                 QStringLiteral("] not run: the document was not saved."));
             return;
@@ -113,7 +113,7 @@ void TToolController::mnuToolItemClick(const QString& section, const QString& ca
     }
     if (tool.SaveProject) {
         m_projects.actProjectSaveExecute();
-        if (m_projects.FProjectFile.isEmpty() || m_projects.FProjectModified) {
+        if (m_projects.FProjectModified) {
             m_log.AddOutputLine(QStringLiteral("External Tool - [") + caption +
                                 QStringLiteral("] not run: the project was not saved."));
             return;
