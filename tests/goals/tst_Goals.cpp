@@ -65,6 +65,7 @@ private slots:
     void progress();
     void wavCheck_data();
     void wavCheck();
+    void ownChimeIsPlayable();
     void soundNeverCrashesOrWaits();
     void noticeWithoutTrayReachesTheWindow();
 };
@@ -154,6 +155,11 @@ void tst_Goals::wavCheck()
     const QString path = dir.filePath("sound.wav");
     testfiles::write(path, bytes);
     QCOMPARE(IsPlayableWav(path), playable);
+}
+
+void tst_Goals::ownChimeIsPlayable()
+{
+    QVERIFY2(IsPlayableWav(QStringLiteral(PENWELL_CHIME)), PENWELL_CHIME);
 }
 
 // Every kind of bad file, and a good one with no audio device to play it on: each call returns
