@@ -15,7 +15,8 @@
 
 #include <random>
 
-#include <sys/fsuid.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,19 +24,30 @@ using namespace penwell;
 
 namespace {
 
-// Root reads everything; while alive, file access on this thread is checked as nobody's.
-class TAsNobody {
+// Root reads everything; while alive, this thread reads as the owner of the files, without
+// the capabilities that pass over permissions.
+class TWithoutOverride {
 public:
-    TAsNobody()
+    TWithoutOverride()
     {
-        if (::geteuid() == 0)
-            ::setfsuid(65534);
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct dropped[2] = {m_saved[0], m_saved[1]};
+        dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_changed = ::syscall(SYS_capset, &m_header, dropped) == 0;
     }
-    ~TAsNobody()
+    ~TWithoutOverride()
     {
-        if (::geteuid() == 0)
-            ::setfsuid(0);
+        if (m_changed)
+            ::syscall(SYS_capset, &m_header, m_saved);
     }
+
+private:
+    __user_cap_header_struct m_header {};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_changed = false;
 };
 
 QList<qint64> scan(const QByteArray& text, const QString& term, bool ignoreCase)
@@ -228,7 +240,6 @@ void tst_Search::fileScanRefusesWhatIsNoFile()
 void tst_Search::listFilesOnATree()
 {
     QTemporaryDir dir;
-    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString root = dir.path() + QLatin1Char('/');
     QDir().mkpath(root + "sub dir/deeper");
     QDir().mkpath(root + "closed");
@@ -246,7 +257,7 @@ void tst_Search::listFilesOnATree()
     QStringList files;
     TWalkStats stats;
     {
-        TAsNobody nobody;
+        TWithoutOverride reading;
         WalkFiles(root, QString::fromLatin1(kPlainTextTypes), true,
                   [&](const QByteArray& p) { files << QFile::decodeName(p); }, &stats);
     }
