@@ -43,7 +43,7 @@ install: build-run
 
 # The Debian package, built apart: packages do not check for updates by themselves.
 deb: deps
-	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENWELL_TESTS=OFF -DPENWELL_UPDATE_CHECK=OFF
+	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENWELL_TESTS=OFF -DPENWELL_UPDATE_CHECK_ON_SHOW=OFF
 	cmake --build $(DEB_DIR) -j$(JOBS)
 	cd $(DEB_DIR) && cpack -G DEB
 	@ls $(DEB_DIR)/penwell_*.deb
