@@ -19,24 +19,11 @@
 
 namespace penwell {
 
-TfrmDLGProofWait::TfrmDLGProofWait(QProcess& process, QWidget* parent) : QDialog(parent), m_process(process)
+TfrmDLGProofWait::TfrmDLGProofWait(QProcess& process, QWidget* parent)
+    : TProgramWaitDialog(process, QStringLiteral("Penwell"), tr("Waiting for the proofing program to finish..."),
+                         parent)
 {
     setObjectName(QStringLiteral("frmDLGProofWait"));
-    setWindowTitle(QStringLiteral("Penwell"));
-    lblWaiting = new QLabel(tr("Waiting for the proofing program to finish..."), this);
-    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
-    btnCancel = new QPushButton(tr("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblWaiting);
-    layout->addWidget(btnCancel, 0, Qt::AlignRight);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&m_process, &QProcess::finished, this, &QDialog::accept);
-}
-
-void TfrmDLGProofWait::WaitForProgram()
-{
-    m_process.waitForFinished(-1);
 }
 
 QString ProofFileName(const QString& chapterTitle)

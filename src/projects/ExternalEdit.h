@@ -4,6 +4,8 @@
 // private file, the program runs on it (no shell, the file as its one argument) while the
 // window waits with a Cancel, and the text comes back into the editor.
 
+#include "uProgramWait.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -17,18 +19,10 @@ namespace penwell {
 class TOutputLog;
 struct TPlatform;
 
-class TfrmDLGProofWait : public QDialog {
+class TfrmDLGProofWait : public TProgramWaitDialog {
     Q_OBJECT
 public:
     TfrmDLGProofWait(QProcess& process, QWidget* parent = nullptr);
-    // Blocks until the program ends (a scripted answer uses it; the dialog itself closes then).
-    void WaitForProgram();
-
-    QLabel* lblWaiting;
-    QPushButton* btnCancel;
-
-private:
-    QProcess& m_process;
 };
 
 // The file name the chapter is written to: its title without the characters a file name must

@@ -33,29 +33,10 @@ QString menuText(QString title)
 } // namespace
 
 TfrmDLGToolWait::TfrmDLGToolWait(QProcess& process, const QString& title, QWidget* parent)
-    : QDialog(parent), m_process(process)
+    : TProgramWaitDialog(process, kCaption,
+                         QStringLiteral("Waiting for the external tool \"%1\" to finish...").arg(title), parent)
 {
     setObjectName(QStringLiteral("frmDLGToolWait"));
-    setWindowTitle(kCaption);
-    lblWaiting = new QLabel(QStringLiteral("Waiting for the external tool \"%1\" to finish...").arg(title), this);
-    lblWaiting->setObjectName(QStringLiteral("lblWaiting"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblWaiting);
-    layout->addWidget(btnCancel, 0, Qt::AlignRight);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&m_process, &QProcess::finished, this, &QDialog::accept);
-    // A program that ended before the dialog came up closes it at once.
-    QTimer::singleShot(0, this, [this] {
-        if (m_process.state() == QProcess::NotRunning)
-            accept();
-    });
-}
-
-void TfrmDLGToolWait::WaitForProgram()
-{
-    m_process.waitForFinished(-1);
 }
 
 TToolController::TToolController(TPlatform& platform, QWidget* dialogParent, TSettingsFile& settings,

@@ -5,6 +5,7 @@
 // log, and the document or project read again afterwards when asked.
 
 #include "ExternalTools.h"
+#include "uProgramWait.h"
 
 #include <QDialog>
 #include <QObject>
@@ -25,18 +26,10 @@ class TSettingsFile;
 struct TPlatform;
 
 // Shown while a waited-for tool runs; closes by itself when the program ends, Cancel ends it.
-class TfrmDLGToolWait : public QDialog {
+class TfrmDLGToolWait : public TProgramWaitDialog {
     Q_OBJECT
 public:
     TfrmDLGToolWait(QProcess& process, const QString& title, QWidget* parent = nullptr);
-    // Blocks until the program ends (a scripted answer uses it).
-    void WaitForProgram();
-
-    QLabel* lblWaiting;
-    QPushButton* btnCancel;
-
-private:
-    QProcess& m_process;
 };
 
 class TToolController : public QObject {
