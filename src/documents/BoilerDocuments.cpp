@@ -67,6 +67,7 @@ bool TBoilerDocument::switchEntry(const QString& path)
     const QStringList list = names();
     TEditorPage& memo = m_doc.Pages().Editor(TEditorPages::pgBoiler);
     try {
+        const TOwnWrite own(m_doc, path);
         TBigIniFile ini(path);
         // After a delete the index may name no row any more; its text then belongs nowhere.
         if (FBoilerIndex >= 0 && FBoilerIndex < list.size()) {
@@ -144,6 +145,7 @@ void TBoilerDocument::actBoilerAddExecute()
     }
     list << name;
     try {
+        const TOwnWrite own(m_doc, m_doc.FFileName);
         TBigIniFile ini(m_doc.FFileName);
         WriteNames(ini, kBoilerTexts, list);
         ini.UpdateFile();
@@ -173,6 +175,7 @@ void TBoilerDocument::actBoilerDeleteExecute()
         return;
     QStringList list = names();
     try {
+        const TOwnWrite own(m_doc, m_doc.FFileName);
         TBigIniFile ini(m_doc.FFileName);
         EraseNamedText(ini, kBoilerTexts, list[row]);
         ini.UpdateFile();

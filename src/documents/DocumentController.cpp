@@ -17,7 +17,9 @@
 #include "uSafeFile.h"
 #include "uWarning.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -55,6 +57,18 @@ private:
     TDocumentController::TSaveMode m_saved;
 };
 
+// Counts a read, a write or a question, so that the disk is not looked at in the middle of one.
+class TBusy {
+public:
+    explicit TBusy(int& depth) : m_depth(depth) { ++m_depth; }
+    ~TBusy() { --m_depth; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    int& m_depth;
+};
+
 bool samePath(const QString& a, const QString& b)
 {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
@@ -67,8 +81,17 @@ TDocumentController::TDocumentController(TPlatform& platform, QWidget* dialogPar
                                          const bool& wordWrap)
     : m_platform(platform), m_parent(dialogParent), m_settings(settings), m_pages(pages), m_log(log),
       m_searchPane(pcSearchPane), m_wordWrap(wordWrap), m_sectioned(new TSectionedDocument(*this)),
-      m_boiler(new TBoilerDocument(*this))
+      m_boiler(new TBoilerDocument(*this)), m_disk(new TDiskWatch(this))
 {
+    m_diskCheck.setSingleShot(true);
+    connect(&m_diskCheck, &QTimer::timeout, this, &TDocumentController::CheckDisk);
+    // A change while the window is in use is looked at once the writer is likely done.
+    connect(m_disk, &TDiskWatch::Touched, this, [this] {
+        if (m_parent && m_parent->window()->isActiveWindow() && !m_diskCheck.isActive())
+            m_diskCheck.start(300);
+    });
+    if (m_parent)
+        m_parent->installEventFilter(this);
     // The document's modified flag follows the editor the user changes.
     connect(&m_pages, &TEditorPages::Edited, this, [this](TEditorPages::Page, bool modified) { FModified = modified; });
 }
@@ -125,6 +148,9 @@ bool TDocumentController::OpenDocument(const QString& path)
         ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("That file doesn't exist!\n\r") + path, m_parent);
         return false;
     }
+    const TBusy busy(m_busy);
+    // Taken before the read: a change made while it reads is a change the user hears about.
+    const TDiskStamp stamp = DiskStampOf(path);
     // The loader reads the whole file before it touches an editor: a file that cannot be read
     // leaves the current document, its name and its flags as they were.
     const bool readInPart = FReadInPart;
@@ -140,6 +166,8 @@ bool TDocumentController::OpenDocument(const QString& path)
     FLastFile = path;
     m_settings.Use([&](TBigIniFile& ini) { AddRecent(ini, QString::fromLatin1(kRecentFilesSection), path); });
     FModified = false;
+    m_disk->Stamp(path, stamp);
+    m_autoSaveHeld = false;
     if (TEditorPage* editor = m_pages.Active())
         editor->SetModified(false);
     m_pages.FocusEditor();
@@ -165,6 +193,7 @@ void TDocumentController::carryTextTo(TEditorPages::Page page)
 bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
 {
     TModeScope scope(m_mode, mode);
+    const TBusy busy(m_busy);
     if (FReadInPart && samePath(path, FFileName)) {
         if (mode == TSaveMode::Auto)
             return false;
@@ -174,6 +203,8 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
                      m_parent) != mrYes)
             return false;
     }
+    if (!mayOverwrite(path))
+        return false;
     const TKindRow& row = KindRow(DocumentKindOf(path));
     const TEditorPages::Page shown = m_pages.Shown();
     const TEditorPages::Page target = EditingPage(row, *this);
@@ -188,6 +219,8 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
     FLastFile = path;
     FFileName = path;
     FReadInPart = false;
+    m_disk->Stamp(path);
+    m_autoSaveHeld = false;
     m_pages.tbFolio->hide();
     m_pages.Editor(target).SetModified(false);
     if (target == TEditorPages::pgCodeEditor)
@@ -218,6 +251,106 @@ void TDocumentController::tmrAutoSaveTimer()
         return;
     if (SaveDocument(FFileName, TSaveMode::Auto))
         m_platform.Tray.Notice(kPenwell, QFileInfo(FFileName).fileName() + QStringLiteral("\nAuto Saved!"));
+}
+
+// ---- The file changed on disk ------------------------------------------------------------
+
+bool TDocumentController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_parent && event->type() == QEvent::WindowActivate)
+        WindowActivated();
+    return QObject::eventFilter(watched, event);
+}
+
+void TDocumentController::WindowActivated()
+{
+    // After the activation has been handled, not in the middle of it.
+    m_diskCheck.start(0);
+}
+
+void TDocumentController::CheckDisk()
+{
+    if (FFileName.isEmpty() || !m_disk->Watches(FFileName))
+        return;
+    if (m_busy > 0 || QApplication::activeModalWidget()) {
+        m_diskCheck.start(250);
+        return;
+    }
+    const TDiskWatch::TChange change = m_disk->Unasked();
+    if (change == TDiskWatch::TChange::None)
+        return;
+    // Asked once per change, whatever happens while the question is open.
+    m_disk->MarkAsked();
+    const QString path = FFileName;
+    {
+        const TBusy busy(m_busy);
+        if (change == TDiskWatch::TChange::Gone) {
+            ShowWarning(m_platform.Modal, kPenwell,
+                        QStringLiteral("This file has been deleted or moved by another program:\n\r") + path +
+                            QStringLiteral("\n\rThe document stays open and is marked as modified; save it to keep it."),
+                        m_parent);
+            FModified = true;
+            // The user knows it is gone: saving writes it again without another question.
+            m_disk->Stamp(path);
+            return;
+        }
+        const QString question =
+            FModified ? QStringLiteral("This file has been changed by another program, and the document has changes "
+                                       "that are not saved:\n\r") +
+                            path + QStringLiteral("\n\rRead it again from the file and lose your changes?")
+                      : QStringLiteral("This file has been changed by another program:\n\r") + path +
+                            QStringLiteral("\n\rRead it again from the file?");
+        // Keep: the text stays as it is, and a later save asks before it writes over the file.
+        if (AskYesNo(m_platform.Modal, question, m_parent) != mrYes)
+            return;
+    }
+    reloadFromDisk();
+}
+
+void TDocumentController::reloadFromDisk()
+{
+    const TEditorPages::Page page = m_pages.Shown();
+    const TEditorPage* editor = m_pages.Active();
+    const int caret = editor ? editor->SelStart() : -1;
+    if (!OpenDocument(FFileName))
+        return;   // the document stays as it was; a save still asks
+    // The header of a Penwell text document places the caret itself.
+    if (caret >= 0 && page == m_pages.Shown() &&
+        (page == TEditorPages::pgPlainText || page == TEditorPages::pgCodeEditor))
+        m_pages.Active()->SetSelStart(caret);
+}
+
+bool TDocumentController::mayOverwrite(const QString& path)
+{
+    // Nothing to write over when the file is gone.
+    if (!m_disk->Watches(path) || m_disk->Unchanged() || !QFileInfo::exists(path))
+        return true;
+    if (m_mode == TSaveMode::Auto) {
+        if (!m_autoSaveHeld) {
+            m_autoSaveHeld = true;
+            Report(QFileInfo(path).fileName() +
+                   QStringLiteral(" has been changed by another program; it is not auto-saved until you save it "
+                                  "or read it again."));
+        }
+        return false;
+    }
+    return AskYesNo(m_platform.Modal,
+                    QStringLiteral("This file has been changed by another program since Penwell read or saved it:\n\r") +
+                        path + QStringLiteral("\n\rWrite this document over it?"),
+                    m_parent) == mrYes;
+}
+
+TOwnWrite::TOwnWrite(TDocumentController& doc, const QString& path)
+    : m_doc(doc), m_path(path), m_known(doc.m_disk->Watches(path) && doc.m_disk->Unchanged())
+{
+    ++m_doc.m_busy;
+}
+
+TOwnWrite::~TOwnWrite()
+{
+    --m_doc.m_busy;
+    if (m_known)
+        m_doc.m_disk->Stamp(m_path);
 }
 
 // ---- The highlighter of the source page ----------------------------------------------------
@@ -267,6 +400,7 @@ void TDocumentController::newDocumentReset()
     FModified = false;
     FReadInPart = false;
     FTextFormat = TTextFormat();
+    m_disk->Forget();
     showSearchPaneFirstTab();
     emit DocumentReset();
 }
@@ -331,6 +465,7 @@ void TDocumentController::actFileNewBoilerPlateExecute()
         return;
     }
     FFileName = path;
+    m_disk->Stamp(path);
     m_boiler->actBoilerAddExecute();
 }
 

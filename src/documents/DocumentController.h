@@ -3,6 +3,7 @@
 // The current document: the one way a document is opened, saved, replaced and named. The
 // kinds and what each page offers are rows of DocumentRows; this class walks them.
 
+#include "DiskWatch.h"
 #include "DocumentKinds.h"
 #include "EditorPages.h"
 #include "TextCodec.h"
@@ -10,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -72,6 +74,13 @@ public:
     void actHighlighterExecute(int tag);
     void tmrAutoSaveTimer();
 
+    // The file changed on disk behind the document: noticed when the window is activated (the
+    // dialog parent's activation is watched) or, while it is active, when the file is touched.
+    void WindowActivated();
+    // Looks now; puts the look off while a dialog is open or Penwell reads or writes.
+    void CheckDisk();
+    TDiskWatch& DiskWatch() const { return *m_disk; }
+
     // The highlighter of the source page.
     void ChooseHighlighter(const QString& path);
     void RecallHighlighter(const QString& path);
@@ -119,6 +128,9 @@ public:
     // The save dialog of the shown page; empty when the page has none or the user cancelled.
     QString PromptSaveName(bool saveAs);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A document was opened or saved under this path (the file browser follows it).
     void FileShown(const QString& path);
@@ -133,6 +145,9 @@ private:
     void showSearchPaneFirstTab();
     void carryTextTo(TEditorPages::Page page);
     void setHighlighter(int tag);
+    bool mayOverwrite(const QString& path);
+    void reloadFromDisk();
+    friend class TOwnWrite;
 
     TPlatform& m_platform;
     QWidget* m_parent;
@@ -144,6 +159,25 @@ private:
     TSaveMode m_mode = TSaveMode::Interactive;
     TSectionedDocument* m_sectioned;   // children of this object
     TBoilerDocument* m_boiler;
+    TDiskWatch* m_disk;
+    QTimer m_diskCheck;
+    int m_busy = 0;             // reading, writing or asking: no look at the disk now
+    bool m_autoSaveHeld = false;   // told once that auto-save leaves a changed file alone
+};
+
+// A write of the document's own file outside a save (a section or entry switch): when the file
+// was as Penwell left it, it still is afterwards; a change by someone else stays noticed.
+class TOwnWrite {
+public:
+    TOwnWrite(TDocumentController& doc, const QString& path);
+    ~TOwnWrite();
+    TOwnWrite(const TOwnWrite&) = delete;
+    TOwnWrite& operator=(const TOwnWrite&) = delete;
+
+private:
+    TDocumentController& m_doc;
+    QString m_path;
+    bool m_known;
 };
 
 } // namespace penwell

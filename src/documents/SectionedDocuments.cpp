@@ -64,6 +64,7 @@ bool TSectionedDocument::readWork(const QString& path, TBigIniFile& ini)
 bool TSectionedDocument::writeWork(const QString& path, const TBigIniFile& ini)
 {
     const QByteArray bytes = SectionedFileBytes(path, ini.ToBytes());
+    const TOwnWrite own(m_doc, path);
     if (!IsCompressedSectioned(path))
         return m_doc.WriteFile(path, bytes);
     QString error;
