@@ -36,7 +36,7 @@ public:
     const QString& Path() const { return m_path; }
     bool Watches(const QString& path) const;
 
-    // The file differs from the stamp.
+    // The file is as Penwell last read or wrote it (also when nothing is watched).
     bool Unchanged() const;
     // A change the user has not yet been asked about.
     TChange Unasked() const;

@@ -415,10 +415,11 @@ void tst_FileCommands::autoSaveWritesOnlyChanges()
     QCOMPARE(testfiles::read(p), QByteArray("written by another program\n"));
     QCOMPARE(int(m_fx->Desk->Tray.Notices.size()), notices);
 
+    doc().OpenDocument(p);   // read again, so that the change is no longer pending
     ed(0).SetSelStart(0);
     ed(0).SetSelText("new ");
     w().tmrAutoSaveTimer();
-    QCOMPARE(testfiles::read(p), QByteArray("new first\n"));
+    QCOMPARE(testfiles::read(p), QByteArray("new written by another program\n"));
     QCOMPARE(m_fx->Desk->Tray.Notices.last().second, QString("a.txt\nAuto Saved!"));
     QVERIFY(!doc().FModified);
 }

@@ -423,8 +423,12 @@ void tst_SectionedPeer::undecompressableFilesAreNeverWritten()
     QCOMPARE(testfiles::read(bad), bytes);
 
     // The document's own file damaged behind its back: save, switch, add and properties are
-    // refused with the same message, and the text stays where the user typed it.
+    // refused with the same message, and the text stays where the user typed it. A save first
+    // asks whether to write over the changed file.
     testfiles::write(mine, bytes);
+    const QString overwrite = "This file has been changed by another program since Penwell read or saved it:\n\r" +
+                              mine + "\n\rWrite this document over it?";
+    m_fx->ExpectQuestion(overwrite, mrYes);
     m_fx->ExpectWarning("Unable to open - " + mine);
     run("actFileSave");
     QVERIFY(doc().FModified);
@@ -433,6 +437,7 @@ void tst_SectionedPeer::undecompressableFilesAreNeverWritten()
     QCOMPARE(sections()->currentRow(), 0);
     QCOMPARE(section().Text(), QString("first typed"));
     modal().Then(TScriptedModal::Type("New"));
+    m_fx->ExpectQuestion(overwrite, mrYes);
     m_fx->ExpectWarning("Unable to open - " + mine);
     run("actCTDAddSection");
     m_fx->ExpectWarning("Unable to open - " + mine);
