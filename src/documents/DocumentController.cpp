@@ -286,8 +286,9 @@ void TDocumentController::CheckDisk()
         const TBusy busy(m_busy);
         if (change == TDiskWatch::TChange::Gone) {
             ShowWarning(m_platform.Modal, kPenwell,
-                        QStringLiteral("This file has been deleted or moved by another program:\n\r") + path +
-                            QStringLiteral("\n\rThe document stays open and is marked as modified; save it to keep it."),
+                        QStringLiteral("This file has been deleted or moved by another program. The document stays "
+                                       "open, marked as modified: save it to keep it.\n\r") +
+                            path,
                         m_parent);
             FModified = true;
             // The user knows it is gone: saving writes it again without another question.
@@ -295,11 +296,10 @@ void TDocumentController::CheckDisk()
             return;
         }
         const QString question =
-            FModified ? QStringLiteral("This file has been changed by another program, and the document has changes "
-                                       "that are not saved:\n\r") +
-                            path + QStringLiteral("\n\rRead it again from the file and lose your changes?")
-                      : QStringLiteral("This file has been changed by another program:\n\r") + path +
-                            QStringLiteral("\n\rRead it again from the file?");
+            (FModified ? QStringLiteral("This file has been changed by another program. Read it again and lose the "
+                                        "changes not saved here?\n\r")
+                       : QStringLiteral("This file has been changed by another program. Read it again?\n\r")) +
+            path;
         // Keep: the text stays as it is, and a later save asks before it writes over the file.
         if (AskYesNo(m_platform.Modal, question, m_parent) != mrYes)
             return;
@@ -335,8 +335,9 @@ bool TDocumentController::mayOverwrite(const QString& path)
         return false;
     }
     return AskYesNo(m_platform.Modal,
-                    QStringLiteral("This file has been changed by another program since Penwell read or saved it:\n\r") +
-                        path + QStringLiteral("\n\rWrite this document over it?"),
+                    QStringLiteral("This file has been changed by another program since Penwell read or saved it. "
+                                   "Write this document over it?\n\r") +
+                        path,
                     m_parent) == mrYes;
 }
 

@@ -21,25 +21,25 @@ namespace {
 
 QString changedQuestion(const QString& path)
 {
-    return "This file has been changed by another program:\n\r" + path + "\n\rRead it again from the file?";
+    return "This file has been changed by another program. Read it again?\n\r" + path;
 }
 
 QString changedModifiedQuestion(const QString& path)
 {
-    return "This file has been changed by another program, and the document has changes that are not saved:\n\r" +
-           path + "\n\rRead it again from the file and lose your changes?";
+    return "This file has been changed by another program. Read it again and lose the changes not saved here?\n\r" +
+           path;
 }
 
 QString overwriteQuestion(const QString& path)
 {
-    return "This file has been changed by another program since Penwell read or saved it:\n\r" + path +
-           "\n\rWrite this document over it?";
+    return "This file has been changed by another program since Penwell read or saved it. "
+           "Write this document over it?\n\r" + path;
 }
 
 QString goneWarning(const QString& path)
 {
-    return "This file has been deleted or moved by another program:\n\r" + path +
-           "\n\rThe document stays open and is marked as modified; save it to keep it.";
+    return "This file has been deleted or moved by another program. The document stays open, marked as modified: "
+           "save it to keep it.\n\r" + path;
 }
 
 } // namespace

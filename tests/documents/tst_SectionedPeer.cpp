@@ -426,8 +426,8 @@ void tst_SectionedPeer::undecompressableFilesAreNeverWritten()
     // refused with the same message, and the text stays where the user typed it. A save first
     // asks whether to write over the changed file.
     testfiles::write(mine, bytes);
-    const QString overwrite = "This file has been changed by another program since Penwell read or saved it:\n\r" +
-                              mine + "\n\rWrite this document over it?";
+    const QString overwrite = "This file has been changed by another program since Penwell read or saved it. "
+                              "Write this document over it?\n\r" + mine;
     m_fx->ExpectQuestion(overwrite, mrYes);
     m_fx->ExpectWarning("Unable to open - " + mine);
     run("actFileSave");
