@@ -221,7 +221,7 @@ void tst_DiskChanges::goneFile()
     QCOMPARE(memo().Text(), QString("theirs\n"));
 }
 
-// Penwell's own writes, through a save, an auto-save or a section switch, are not changes;
+// Penwell's own writes, through a save, an auto-save, a section or an entry switch, are not changes;
 // the watcher that sees them while the window is active asks nothing either.
 void tst_DiskChanges::ownWritesAskNothing()
 {
@@ -241,6 +241,14 @@ void tst_DiskChanges::ownWritesAskNothing()
     w().Pages().Editor(TEditorPages::pgCTDEditor).SetSelText("new ");
     w().Pages().lbSections->setCurrentRow(1);
     QVERIFY(testfiles::read(s) != loaded);   // the switch wrote the section
+    activate();
+
+    const QString b = m_fx->File("b.wgBoiler", "[Boilers]\r\nCount=2\r\n1=A\r\n2=B\r\n\r\n[Plate_A]\r\nCount=1\r\n"
+                                               "1=VAR0=a\r\n\r\n[Plate_B]\r\nCount=1\r\n1=VAR0=b\r\n\r\n");
+    QVERIFY(doc().OpenDocument(b));
+    w().Pages().Editor(TEditorPages::pgBoiler).SetText("VAR0=mine");
+    w().Pages().lbBoiler->setCurrentRow(1);
+    QVERIFY(testfiles::read(b).contains("VAR0=mine"));   // the switch wrote the entry
     activate();
     QTest::qWait(500);   // the watcher's look, too
     QCOMPARE(questions(), 0);
