@@ -272,7 +272,7 @@ void tst_DiskChanges::autoSaveLeavesAChangedFileAlone()
     activate();
 }
 
-// A change met while another dialog is open waits for it to close.
+// A change met while another dialog is open, or while Penwell saves, waits until it is done.
 void tst_DiskChanges::noQuestionWhileADialogIsOpen()
 {
     const QString p = open("a.txt", "one\n");
@@ -293,6 +293,22 @@ void tst_DiskChanges::noQuestionWhileADialogIsOpen()
     QCOMPARE(shownInside, 1);   // only the file dialog itself
     QTRY_COMPARE(modal().Pending(), 0);
     QCOMPARE(memo().Text(), QString("theirs\n"));
+
+    // Nor while Penwell is saving: here a save's own question is open.
+    const QString r = m_fx->File("bad.rtf", "{\\rtf1 half a document {\\b bold");
+    m_fx->ExpectWarning("Unable to open - " + r);
+    QVERIFY(doc().OpenDocument(r));
+    QVERIFY(testfiles::write(r, "{\\rtf1 theirs}"));
+    modal().Expect<TfrmAsk>([&](TfrmAsk&) {
+        shownInside = questions();
+        doc().CheckDisk();
+        shownInside = questions() - shownInside;
+        return mrNo;
+    });
+    m_fx->ExpectQuestion(changedQuestion(r), mrNo);
+    w().Action("actFileSave")->trigger();
+    QCOMPARE(shownInside, 0);
+    QTRY_COMPARE(modal().Pending(), 0);
 }
 
 // The stamp alone decides: the same size written within the same clock tick still differs by
