@@ -8,10 +8,13 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <iterator>
+#include <random>
 #include <memory>
 
 class TBenchWindow {
@@ -56,3 +59,37 @@ public:
     TFakeDesktop Desk;
     std::unique_ptr<TfrmMain> Win;
 };
+
+// Prose for the editors: lines of 20 to 400 bytes of words with accents, CJK, quotes and
+// punctuation, a blank line between paragraphs, LF line breaks.
+inline QByteArray BenchProse(qint64 bytes, unsigned seed)
+{
+    static const char* const words[] = {"the", "quiet", "river", "ran", "past", "an", "old", "mill", "where",
+                                       "nobody", "had", "worked", "for", "years,", "and", "evening", "light",
+                                       "fell", "across", "stones.", "\"Penwell\"", "écrit", "naïve", "über",
+                                       "she", "said:", "don't", "well-known", "(nothing)", "more?", "3.14",
+                                       "—", "a/b", "[note]", "{x}", "snake_case", "!", "日本語"};
+    std::mt19937 rng(seed);
+    QByteArray text;
+    text.reserve(bytes + 512);
+    while (text.size() < bytes) {
+        const qsizetype start = text.size();
+        const qsizetype length = 20 + rng() % 380;
+        while (text.size() - start < length) {
+            text += words[rng() % std::size(words)];
+            text += ' ';
+        }
+        text.chop(1);
+        text += rng() % 6 == 0 ? "\n\n" : "\n";
+    }
+    return text;
+}
+
+// A key pressed and released in the editor, as typing delivers it.
+inline void SendKey(QWidget* editor, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &release);
+}

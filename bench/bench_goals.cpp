@@ -37,36 +37,6 @@ TfrmMain* g_win = nullptr;
 std::map<std::string, double> g_medianMs;
 bool g_countsRight = true;
 
-const char* const kWords[] = {"the", "quiet", "river", "ran", "past", "an", "old", "mill", "where", "nobody",
-                              "had", "worked", "for", "years,", "and", "evening", "light", "fell", "across",
-                              "stones.", "don't", "well-known", "(nothing)", "more?", "écrit", "日本語"};
-
-QByteArray makeProse(qint64 bytes)
-{
-    std::mt19937 rng(7);
-    QByteArray text;
-    text.reserve(bytes + 512);
-    while (text.size() < bytes) {
-        const qsizetype start = text.size();
-        const qsizetype length = 20 + rng() % 380;
-        while (text.size() - start < length) {
-            text += kWords[rng() % std::size(kWords)];
-            text += ' ';
-        }
-        text.chop(1);
-        text += rng() % 6 == 0 ? "\n\n" : "\n";
-    }
-    return text;
-}
-
-void sendKey(QWidget* editor, int key, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(editor, &release);
-}
-
 enum class Goal { None, Ahead, Passed };
 
 void setGoal(Goal goal)
@@ -93,9 +63,9 @@ void ticks(benchmark::State& state, const std::string& name, Goal goal, bool typ
     for (auto _ : state) {
         if (typing) {
             if (++step % 6 == 0)
-                sendKey(editor, Qt::Key_Space, QStringLiteral(" "));
+                SendKey(editor, Qt::Key_Space, QStringLiteral(" "));
             else
-                sendKey(editor, Qt::Key_E, QStringLiteral("e"));
+                SendKey(editor, Qt::Key_E, QStringLiteral("e"));
         }
         const auto start = std::chrono::steady_clock::now();
         g_win->tmrUpdateTimer();
@@ -142,7 +112,7 @@ int main(int argc, char** argv)
     g_win = bench.Win.get();
     g_win->Pages().Show(TEditorPages::pgPlainText);
     QsciScintilla* memo = g_win->Pages().memEdit;
-    if (!LoadText(memo, makeProse(kDocumentBytes), true)) {
+    if (!LoadText(memo, BenchProse(kDocumentBytes, 7), true)) {
         std::printf("the document could not be loaded\n");
         return 1;
     }

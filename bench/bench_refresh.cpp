@@ -50,39 +50,6 @@ struct TickFigure {
 };
 std::map<std::string, TickFigure> g_ticks;   // the last run of each tick benchmark
 
-const char* const kWords[] = {"the", "quiet", "river", "ran", "past", "an", "old", "mill", "where",
-                              "nobody", "had", "worked", "for", "years,", "and", "evening", "light",
-                              "fell", "across", "stones.", "\"Penwell\"", "écrit", "naïve", "über",
-                              "she", "said:", "don't", "well-known", "(nothing)", "more?", "3.14",
-                              "—", "a/b", "[note]", "{x}", "snake_case", "!", "日本語"};
-
-// Lines of 20 to 400 bytes with a blank line between paragraphs, LF line breaks.
-QByteArray makeProse(qint64 bytes, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray text;
-    text.reserve(bytes + 512);
-    while (text.size() < bytes) {
-        const qsizetype start = text.size();
-        const qsizetype length = 20 + rng() % 380;
-        while (text.size() - start < length) {
-            text += kWords[rng() % std::size(kWords)];
-            text += ' ';
-        }
-        text.chop(1);
-        text += rng() % 6 == 0 ? "\n\n" : "\n";
-    }
-    return text;
-}
-
-void sendKey(QWidget* editor, int key, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(editor, &release);
-}
-
 QsciScintilla* scintillaOf(int page)
 {
     return page == 0 ? g_win->Pages().memEdit : page == 4 ? g_win->Pages().synCode : nullptr;
@@ -127,19 +94,19 @@ bool checkCountsFollowEdits()
                 switch (rng() % 9) {
                 case 0:
                     editor->SetSelStart(at);
-                    sendKey(editor->Widget(), Qt::Key_A, QStringLiteral("a"));
+                    SendKey(editor->Widget(), Qt::Key_A, QStringLiteral("a"));
                     break;
                 case 1:
                     editor->SetSelStart(at);
-                    sendKey(editor->Widget(), Qt::Key_Return, QStringLiteral("\r"));
+                    SendKey(editor->Widget(), Qt::Key_Return, QStringLiteral("\r"));
                     break;
                 case 2:
                     editor->SetSelStart(at);
-                    sendKey(editor->Widget(), Qt::Key_Backspace, QString());
+                    SendKey(editor->Widget(), Qt::Key_Backspace, QString());
                     break;
                 case 3:
                     editor->SetSelStart(at);
-                    sendKey(editor->Widget(), Qt::Key_Delete, QString());
+                    SendKey(editor->Widget(), Qt::Key_Delete, QString());
                     break;
                 case 4:
                 case 5:
@@ -244,17 +211,17 @@ void typeCharacter(QsciScintilla* editor, qint64 step)
 {
     // Words and spaces, as a writer types.
     if (step % 6 == 5)
-        sendKey(editor, Qt::Key_Space, QStringLiteral(" "));
+        SendKey(editor, Qt::Key_Space, QStringLiteral(" "));
     else
-        sendKey(editor, Qt::Key_E, QStringLiteral("e"));
+        SendKey(editor, Qt::Key_E, QStringLiteral("e"));
 }
 
 void breakAndJoinLine(QsciScintilla* editor, qint64 step)
 {
     if (step % 2 == 0)
-        sendKey(editor, Qt::Key_Return, QStringLiteral("\r"));
+        SendKey(editor, Qt::Key_Return, QStringLiteral("\r"));
     else
-        sendKey(editor, Qt::Key_Backspace, QString());
+        SendKey(editor, Qt::Key_Backspace, QString());
 }
 
 struct TickCase {
@@ -295,7 +262,7 @@ void registerBenchmarks()
 
 bool loadDocuments()
 {
-    const QByteArray prose = makeProse(kDocumentBytes, 5);
+    const QByteArray prose = BenchProse(kDocumentBytes, 5);
     g_win->Pages().Show(TEditorPages::Page(0));
     if (!LoadText(g_win->Pages().memEdit, prose, true))
         return false;
