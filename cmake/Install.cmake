@@ -42,10 +42,10 @@ set(CPACK_PACKAGE_NAME penwell)
 set(CPACK_PACKAGE_VENDOR "The Penwell developers")
 set(CPACK_PACKAGE_CONTACT "The Penwell developers <developers@penwell.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text editor for writers and programmers")
-set(CPACK_PACKAGE_DESCRIPTION "Penwell is a single-window text editor meant to replace the plain notepad,
-written for writers as much as for programmers: plain and rich text, highlighted
-source code, its own text documents with word goals and optional encryption,
-sectioned documents, projects and Folio writing projects with chapters.")
+set(CPACK_PACKAGE_DESCRIPTION "Penwell is a single-window text editor meant to replace the plain
+notepad, written for writers as much as for programmers: plain and rich text,
+highlighted source code, its own text documents with word goals and optional
+encryption, sectioned documents, projects and Folio writing projects.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
