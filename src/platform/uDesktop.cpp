@@ -36,7 +36,10 @@ void TSystemTray::Notice(const QString& title, const QString& text)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << title << quint32(0) << QString() << title << text << QStringList() << QVariantMap() << qint32(5000);
+    // Named as the desktop knows the program, so the notice carries its name and icon.
+    const QString id = QStringLiteral("org.penwell.Penwell");
+    call << QStringLiteral("Penwell") << quint32(0) << id << title << text << QStringList()
+         << QVariantMap{{QStringLiteral("desktop-entry"), id}} << qint32(5000);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [fallback = m_fallback, text](QDBusPendingCallWatcher* w) {
