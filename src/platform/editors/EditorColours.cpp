@@ -46,4 +46,9 @@ QColor ReadableOn(const QColor& colour, const QColor& paper, double minContrast)
     return best;
 }
 
+QColor BodyTextOn(const QColor& colour, const QColor& paper)
+{
+    return ContrastRatio(colour, paper) >= 4.5 ? colour : ReadableOn(colour, paper, 9.0);
+}
+
 } // namespace penwell

@@ -140,7 +140,7 @@ void StyleFont(QsciScintilla* editor, int style, const QFont& font, bool bold, b
 void ApplyPlainLook(QsciScintilla* editor, const TEditorState& state, bool inno)
 {
     const QColor paper = Paper(editor);
-    const QColor text = ReadableOn(state.TextColour, paper);
+    const QColor text = BodyTextOn(state.TextColour, paper);
     editor->SendScintilla(Base::SCI_STYLESETFORE, static_cast<unsigned long>(Base::STYLE_DEFAULT), text);
     editor->SendScintilla(Base::SCI_STYLESETBACK, static_cast<unsigned long>(Base::STYLE_DEFAULT), paper);
     StyleFont(editor, Base::STYLE_DEFAULT, state.Font, state.Font.bold(), state.Font.italic());
@@ -157,7 +157,7 @@ void ApplyPlainLook(QsciScintilla* editor, const TEditorState& state, bool inno)
 void ApplyLexerLook(QsciLexer* lexer, QsciScintilla* editor, const TEditorState& state)
 {
     const QColor paper = Paper(editor);
-    const QColor text = ReadableOn(state.TextColour, paper);
+    const QColor text = BodyTextOn(state.TextColour, paper);
     const QColor plain = lexer->defaultColor();
     lexer->setDefaultPaper(paper);
     lexer->setDefaultColor(text);
@@ -166,7 +166,9 @@ void ApplyLexerLook(QsciLexer* lexer, QsciScintilla* editor, const TEditorState&
         if (lexer->description(style).isEmpty())
             continue;
         const QColor own = lexer->defaultColor(style);
-        lexer->setColor(own == plain ? text : ReadableOn(own, paper), style);
+        // Greys are body text in another shade: they read as comfortably as the text itself.
+        lexer->setColor(own == plain ? text : own.hslSaturation() == 0 ? BodyTextOn(own, paper) : ReadableOn(own, paper),
+                        style);
         lexer->setPaper(paper, style);
         QFont f = state.Font;
         const QFont lexerFont = lexer->defaultFont(style);
