@@ -121,6 +121,9 @@ QTreeWidget* reportList(QWidget* parent, const char* name, const QStringList& co
     list->setHeaderLabels(columns);
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Grid lines: a tree view has none of its own, so each cell draws its right and lower edge.
+    list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
+                                       " border-bottom: 1px solid palette(midlight); }"));
     for (int i = 0; i < widths.size(); ++i)
         list->setColumnWidth(i, widths[i]);
     return list;
@@ -484,7 +487,12 @@ void TfrmMain::buildProjectPane()
     chkIgnoreCase->setObjectName(QStringLiteral("chkIgnoreCase"));
     optionsLayout->addWidget(txtSimpleSearch);
     optionsLayout->addWidget(cboSearchOptions);
-    optionsLayout->addWidget(new QLabel(QStringLiteral("This searches only plain text types : "), options));
+    auto* lblSearchable = new QLabel(QStringLiteral("This searches only plain text types : "), options);
+    lblSearchable->setObjectName(QStringLiteral("lblSearchable"));
+    lblSearchable->setAlignment(Qt::AlignCenter);
+    // The palette's link colour: blue in a light theme and a blue that reads on a dark one.
+    lblSearchable->setStyleSheet(QStringLiteral("color: palette(link);"));
+    optionsLayout->addWidget(lblSearchable);
     optionsLayout->addWidget(chkIgnoreCase);
     searchLayout->addWidget(options);
     lvSearch = reportList(tsSearch, "lvSearch", {"File", "Pos", "Search Term"}, {150, 50, 84});
