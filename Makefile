@@ -1,11 +1,13 @@
 # Penwell: `make run` starts the editor, `make test` runs every test headless.
-.PHONY: deps bench-deps run test bench build-run build-test install deb clean
+.PHONY: deps bench-deps run test bench build-run build-test install deb clean fuzz
 
 JOBS        ?= 2
 RUN_DIR     := build/run
 TEST_DIR    := build/test
 BENCH_DIR   := build/bench
 DEB_DIR     := build/deb
+FUZZ_DIR    := build/fuzz
+FUZZ_SECONDS ?= 60
 PREFIX      ?= /usr/local
 
 deps:
@@ -47,6 +49,13 @@ deb: deps
 	cmake --build $(DEB_DIR) -j$(JOBS)
 	cd $(DEB_DIR) && cpack -G DEB
 	@ls $(DEB_DIR)/penwell_*.deb
+
+# libFuzzer under ASan and UBSan (clang), each target for FUZZ_SECONDS; `make test` only
+# replays the checked-in corpus.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPENWELL_FUZZ=ON -DPENWELL_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzz_ini fuzz_rtf fuzz_wrentext fuzz_sectioned fuzz_textcodec fuzz_projects fuzz_update fuzz_occurrences
+	bash tests/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build
