@@ -197,7 +197,7 @@ void TKeywordLexer::styleText(int start, int end)
         ed->SendScintilla(Base::SCI_GETRANGEPOINTER, start, long(n)));
     if (!t)
         return;
-    std::vector<char> styles(size_t(n), char(TKeywordLanguage::Default));
+    std::vector<char> styles(size_t(n), static_cast<char>(TKeywordLanguage::Default));
     Open open = firstLine > 0 ? Open(ed->SendScintilla(Base::SCI_GETLINESTATE, firstLine - 1))
                               : Open::None;
     const auto& L = m_language;
