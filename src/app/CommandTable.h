@@ -19,6 +19,11 @@
     X(actFileExport, "Export", "Ctrl+F12", "File", "document-export") \
     X(actFileProperties, "Properties", "Ctrl+F10", "File", "document-properties") \
     X(actFileNewBoilerPlate, "New - Boiler Plate Document", "Ctrl+Alt+Shift+B", "File", "view-list-text") \
+    X(actFileReopenWithEncoding, "Reopen with Encoding...", "", "File", "view-refresh") \
+    X(actFileSaveWithEncoding, "Save with Encoding...", "", "File", "document-save-as") \
+    X(actFileLineEndsLF, "LF (Linux, macOS)", "", "File", "format-break-node") \
+    X(actFileLineEndsCRLF, "CR LF (Windows)", "", "File", "format-break-node") \
+    X(actFileLineEndsCR, "CR (classic Mac)", "", "File", "format-break-node") \
     X(actEditCut, "Cut", "Ctrl+X", "Edit", "edit-cut") \
     X(actEditCopy, "Copy", "Ctrl+C", "Edit", "edit-copy") \
     X(actEditPaste, "Paste", "Ctrl+V", "Edit", "edit-paste") \

@@ -9,6 +9,11 @@ std::vector<TMenuEntry> trimItems()
     return {A("actSelectionTrimLeft"), A("actSelectionTrimAll"), A("actSelectionTrimRight")};
 }
 
+std::vector<TMenuEntry> lineEndItems()
+{
+    return {A("actFileLineEndsLF"), A("actFileLineEndsCRLF"), A("actFileLineEndsCR")};
+}
+
 } // namespace
 
 std::vector<TMenuEntry> MainMenu()
@@ -18,7 +23,8 @@ std::vector<TMenuEntry> MainMenu()
                                    A("actFileNewPenwellRichDocument"), A("actFileNewRTFDocument"),
                                    A("actFileNewCTDDocument"), A("actFileNewSourceCodeDocument"),
                                    A("actFileNewBoilerPlate")}),
-                      Sep(), A("actFileOpen"), Sep(), A("actFileSave"), A("actFileSaveAs"), Sep(),
+                      Sep(), A("actFileOpen"), A("actFileReopenWithEncoding"), Sep(), A("actFileSave"),
+                      A("actFileSaveAs"), A("actFileSaveWithEncoding"), Sub("Line &Ends", lineEndItems()), Sep(),
                       A("actFileProperties"), Sep(), A("actApplicationExit")}, "mnuFile"),
         Sub("&Project", {Sub("&New", {A("actProjectNew"), A("actProjectNewFolio")}), Sep(),
                          A("actProjectOpen"), Sep(), A("actProjectSave"), A("actProjectSaveAs"), Sep(),
@@ -96,6 +102,8 @@ std::vector<TPopupDef> PopupMenus()
                     A("actFileNewPenwellRichDocument"), A("actFileNewCTDDocument"),
                     A("actFileNewSourceCodeDocument"), A("actFileNewBoilerPlate")}},
         {"popProjectNew", {A("actProjectNew"), A("actProjectNewFolio")}},
+        {"popEncoding", {A("actFileReopenWithEncoding"), A("actFileSaveWithEncoding")}},
+        {"popLineEnds", lineEndItems()},
         {"popOpenMRU", {}},
         {"popProjMRU", {}},
         {"popExternalTools", {}},
@@ -154,6 +162,8 @@ std::vector<TRibbonTab> RibbonTabs()
         {"File", {
             {"File", {drop("New", "popNew"), large("actFileOpen", "Open"), large("actFileSave", "Save"),
                       large("actFileSaveAs"), large("actFileExport"), large("actFileProperties")}},
+            {"Encoding", {large("actFileReopenWithEncoding", "Reopen"), large("actFileSaveWithEncoding", "Save"),
+                          drop("Line Ends", "popLineEnds")}},
         }},
         {"Project", {
             {"File", {drop("Button", "popProjectNew"), large("actProjectOpen", "Open"),

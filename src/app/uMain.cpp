@@ -91,7 +91,7 @@ const char* dropDownIcon(const QString& popup)
         {"popNew", "document-new"}, {"popProjectNew", "project-development-new-template"},
         {"popQOptions", "configure"}, {"popSearch", "edit-find"}, {"popSelection", "edit-select-all"},
         {"popInsert", "insert-text"}, {"popTools", "applications-utilities"},
-        {"popWordCount", "view-statistics"}, {"popExternalTools", "run-build"}};
+        {"popWordCount", "view-statistics"}, {"popExternalTools", "run-build"}, {"popLineEnds", "format-break-node"}};
     return icons.value(popup, "view-more-symbolic");
 }
 
@@ -186,6 +186,9 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         TProjectPane{pnlProject, spltProject, pcProject, tsProject, nbProjectType, lvProject, lvFolio, pcSearchPane},
         *m_documents, *m_pages, *m_log, m_goals->FWordGoal);
     connect(m_projects.get(), &TProjectController::WordGoalRead, m_goals.get(), &TGoalController::GoalReplaced);
+    m_documents->ShowsProjectChapter = [this] {
+        return ExtractExtension(m_projects->FProjectFile) == QLatin1String(".folio");
+    };
     const auto snipButton = [this](const char* name) { return tsSnips->findChild<QToolButton*>(QString::fromLatin1(name)); };
     m_snips = std::make_unique<TSnipController>(
         m_platform, this,
@@ -263,6 +266,8 @@ void TfrmMain::buildActions()
         addAction(action);
         m_actions.insert(action->objectName(), action);
     }
+    for (const char* checkable : {"actFileLineEndsLF", "actFileLineEndsCRLF", "actFileLineEndsCR"})
+        m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
     for (const char* checkable : {"actViewProjectPane", "actViewSearchPane", "actViewRibbon",
                                   "actSettingsWordWrap", "actSettingsAutoSaveToggle"})
         m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
@@ -615,6 +620,19 @@ void TfrmMain::buildStatusBar()
         statusBar()->addWidget(panel, i == 3 ? 1 : 0);
         sbarPanels[i] = panel;
     }
+    const auto formatButton = [this](const char* name, const char* popup) {
+        auto* button = new QToolButton(statusBar());
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(Popup(QString::fromLatin1(popup)));
+        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        button->hide();
+        statusBar()->addPermanentWidget(button);
+        return button;
+    };
+    sbarEncoding = formatButton("sbarEncoding", "popEncoding");
+    sbarLineEnds = formatButton("sbarLineEnds", "popLineEnds");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -920,8 +938,28 @@ void TfrmMain::tmrUpdateTimer()
 
     stProject->setText(out.ProjectCaption);
     stSearchPane->setText(out.SearchCaption);
+    applyFormatCommands();
     applySharedShortcuts();
     tmrUpdate->start();
+}
+
+void TfrmMain::applyFormatCommands()
+{
+    const TFormatCommands format = m_documents->FormatCommands();
+    Action(QStringLiteral("actFileReopenWithEncoding"))->setEnabled(format.Reopen);
+    Action(QStringLiteral("actFileSaveWithEncoding"))->setEnabled(format.Save);
+    const std::pair<const char*, TLineEnd> ends[] = {
+        {"actFileLineEndsLF", TLineEnd::LF}, {"actFileLineEndsCRLF", TLineEnd::CRLF}, {"actFileLineEndsCR", TLineEnd::CR}};
+    for (const auto& [name, end] : ends) {
+        QAction* action = Action(QString::fromLatin1(name));
+        action->setEnabled(format.LineEnds);
+        action->setChecked(format.Checked == end);
+    }
+    for (auto [button, text] : {std::pair{sbarEncoding, format.EncodingText}, std::pair{sbarLineEnds, format.LineEndText}}) {
+        if (button->text() != text)
+            button->setText(text);
+        button->setVisible(!text.isEmpty());
+    }
 }
 
 void TfrmMain::tmrAutoSaveTimer()

@@ -164,6 +164,9 @@ public:
     QTreeWidget* lvGlobalSearch;
     QListWidget* lbOutput;
     std::array<QLabel*, 7> sbarPanels;
+    // The current plain document's encoding and line ends; a click offers their commands.
+    QToolButton* sbarEncoding;
+    QToolButton* sbarLineEnds;
     QTimer* tmrUpdate;
     QTimer* tmrAutoSave;
     QSystemTrayIcon* sysTray;
@@ -191,6 +194,8 @@ private:
     void applyTheme(const QString& name);
     penwell::TAppSettings currentSettings() const;
     void fillRecentMenu(QMenu* menu, const QString& section, bool projects);
+    // The encoding and line-end commands and their status bar buttons, from the current document.
+    void applyFormatCommands();
 
     penwell::TPlatform& m_platform;
     QHash<QString, QAction*> m_actions;

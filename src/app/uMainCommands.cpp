@@ -175,7 +175,12 @@ PENWELL_DOCUMENT_COMMAND(actFileSave)
 PENWELL_DOCUMENT_COMMAND(actFileSaveAs)
 PENWELL_DOCUMENT_COMMAND(actFileExport)
 PENWELL_DOCUMENT_COMMAND(actFileProperties)
+PENWELL_DOCUMENT_COMMAND(actFileReopenWithEncoding)
+PENWELL_DOCUMENT_COMMAND(actFileSaveWithEncoding)
 #undef PENWELL_DOCUMENT_COMMAND
+void TfrmMain::actFileLineEndsLFExecute() { m_documents->actFileLineEndsExecute(penwell::TLineEnd::LF); }
+void TfrmMain::actFileLineEndsCRLFExecute() { m_documents->actFileLineEndsExecute(penwell::TLineEnd::CRLF); }
+void TfrmMain::actFileLineEndsCRExecute() { m_documents->actFileLineEndsExecute(penwell::TLineEnd::CR); }
 
 // ---- Text tools: the selection, find and replace commands --------------------------------------
 

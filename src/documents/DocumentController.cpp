@@ -11,6 +11,7 @@
 #include "SettingsFile.h"
 #include "uAsk.h"
 #include "uBigIni.h"
+#include "uDLGEncoding.h"
 #include "uDLGFileProperties.h"
 #include "uDesktop.h"
 #include "uModal.h"
@@ -93,7 +94,8 @@ TDocumentController::TDocumentController(TPlatform& platform, QWidget* dialogPar
     if (m_parent)
         m_parent->installEventFilter(this);
     // The document's modified flag follows the editor the user changes.
-    connect(&m_pages, &TEditorPages::Edited, this, [this](TEditorPages::Page, bool modified) { FModified = modified; });
+    connect(&m_pages, &TEditorPages::Edited, this,
+            [this](TEditorPages::Page, bool modified) { FModified = modified || m_lineEndsChosen; });
 }
 
 // ---- Helpers the rows use ------------------------------------------------------------------
@@ -168,6 +170,8 @@ bool TDocumentController::OpenDocument(const QString& path)
     FModified = false;
     m_disk->Stamp(path, stamp);
     m_autoSaveHeld = false;
+    m_lossyHeld = false;
+    m_lineEndsChosen = false;
     if (TEditorPage* editor = m_pages.Active())
         editor->SetModified(false);
     m_pages.FocusEditor();
@@ -221,6 +225,8 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
     FReadInPart = false;
     m_disk->Stamp(path);
     m_autoSaveHeld = false;
+    m_lossyHeld = false;
+    m_lineEndsChosen = false;
     m_pages.tbFolio->hide();
     m_pages.Editor(target).SetModified(false);
     if (target == TEditorPages::pgCodeEditor)
@@ -354,6 +360,103 @@ TOwnWrite::~TOwnWrite()
         m_doc.m_disk->Stamp(m_path);
 }
 
+// ---- Encodings and line ends ---------------------------------------------------------------
+
+TFormatCommands TDocumentController::FormatCommands() const
+{
+    const TEditorPages::Page shown = m_pages.Shown();
+    bool plain = shown == TEditorPages::pgPlainText || shown == TEditorPages::pgCodeEditor;
+    bool fixedLineEnds = false;
+    if (plain && FFileName.isEmpty()) {
+        plain = !(shown == TEditorPages::pgPlainText && ShowsProjectChapter && ShowsProjectChapter());
+    } else if (plain) {
+        const TDocumentKind kind = DocumentKindOf(FFileName);
+        plain = kind == TDocumentKind::dkPlainText || kind == TDocumentKind::dkCompressedText ||
+                kind == TDocumentKind::dkSourceCode || kind == TDocumentKind::dkTemplate ||
+                kind == TDocumentKind::dkOther;
+        // The compressed kind keeps its lines in CR LF.
+        fixedLineEnds = kind == TDocumentKind::dkCompressedText;
+    }
+    return FormatCommandsFor(plain, !FFileName.isEmpty(), fixedLineEnds, FTextFormat);
+}
+
+bool TDocumentController::ConfirmEncodable(const QString& text, TTextFormat& format, const QString& path)
+{
+    const TUnencodableReport report = FindUnencodable(text, format.Encoding);
+    if (report.IsEmpty())
+        return true;
+    const QString problem = DescribeUnencodable(report, format.Encoding);
+    if (m_mode == TSaveMode::Auto) {
+        // Nothing lossy is written behind the user's back; the document stays modified.
+        if (!m_lossyHeld) {
+            m_lossyHeld = true;
+            Report(QFileInfo(path).fileName() + QStringLiteral(" is not auto-saved: ") + problem +
+                   QStringLiteral("\nSave it to choose what to do."));
+        }
+        return false;
+    }
+    const QString question = problem + QStringLiteral("\n\nSave it as UTF-8 instead? Nothing is written otherwise.\n\r") +
+                             path;
+    if (AskYesNo(m_platform.Modal, question, m_parent) != mrYes)
+        return false;
+    format.Encoding = "UTF-8";
+    return true;
+}
+
+void TDocumentController::actFileReopenWithEncodingExecute()
+{
+    if (!FormatCommands().Reopen)
+        return;
+    TEncodingChoice choice{FTextFormat.Encoding, FTextFormat.Bom};
+    if (!ChooseEncoding(m_platform.Modal, m_parent, false, choice))
+        return;
+    if (FModified &&
+        AskYesNo(m_platform.Modal,
+                 QStringLiteral("Reading the file again loses the changes not saved. Reopen it as %1?\n\r")
+                         .arg(EncodingLabel(choice.Encoding)) +
+                     FFileName,
+                 m_parent) != mrYes)
+        return;
+    m_readEncoding = choice.Encoding;
+    reloadFromDisk();
+    m_readEncoding.clear();
+}
+
+void TDocumentController::actFileSaveWithEncodingExecute()
+{
+    if (!FormatCommands().Save)
+        return;
+    TEncodingChoice choice{FTextFormat.Encoding, FTextFormat.Bom};
+    if (!ChooseEncoding(m_platform.Modal, m_parent, true, choice))
+        return;
+    showSearchPaneFirstTab();
+    const QString path = FFileName.isEmpty() ? PromptSaveName(false) : FFileName;
+    if (path.isEmpty())
+        return;
+    const TTextFormat before = FTextFormat;
+    const bool modified = FModified;
+    FTextFormat.Encoding = choice.Encoding;
+    FTextFormat.Bom = choice.Bom;
+    if (!SaveDocument(path)) {
+        // Nothing was written: the document is as it was, in the encoding of its file.
+        FTextFormat = before;
+        FModified = modified;
+    }
+}
+
+void TDocumentController::actFileLineEndsExecute(TLineEnd end)
+{
+    if (!FormatCommands().LineEnds)
+        return;
+    if (FTextFormat.LineEnd == end && FTextFormat.MixedLineEnds.isEmpty())
+        return;
+    // Every break becomes this one at the next save.
+    FTextFormat.LineEnd = end;
+    FTextFormat.MixedLineEnds.clear();
+    m_lineEndsChosen = true;
+    FModified = true;
+}
+
 // ---- The highlighter of the source page ----------------------------------------------------
 
 void TDocumentController::ChooseHighlighter(const QString& path)
@@ -401,6 +504,8 @@ void TDocumentController::newDocumentReset()
     FModified = false;
     FReadInPart = false;
     FTextFormat = TTextFormat();
+    m_lossyHeld = false;
+    m_lineEndsChosen = false;
     m_disk->Forget();
     showSearchPaneFirstTab();
     emit DocumentReset();

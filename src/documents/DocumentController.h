@@ -6,6 +6,7 @@
 #include "DiskWatch.h"
 #include "DocumentKinds.h"
 #include "EditorPages.h"
+#include "Encodings.h"
 #include "TextCodec.h"
 #include "WrenText.h"
 
@@ -73,6 +74,22 @@ public:
     // The fifteen highlighter commands: tag -1 clears, 1..14 choose.
     void actHighlighterExecute(int tag);
     void tmrAutoSaveTimer();
+
+    // The encoding and line ends of a plain document.
+    void actFileReopenWithEncodingExecute();
+    void actFileSaveWithEncodingExecute();
+    void actFileLineEndsExecute(TLineEnd end);
+    // What those commands may do for the document shown, and what the status bar says of it.
+    TFormatCommands FormatCommands() const;
+    // Before a plain document is written in `format`: false when a character would be lost and
+    // the user did not choose UTF-8 instead (which `format` then says); auto-save never asks.
+    bool ConfirmEncodable(const QString& text, TTextFormat& format, const QString& path);
+    // The encoding Reopen with Encoding reads the file in; empty while files are read as
+    // their bytes suggest.
+    const QByteArray& ReadEncoding() const { return m_readEncoding; }
+    // The hook for the subsystem that owns projects: the plain page shows a chapter of a
+    // Folio project, which is stored in the project's own format.
+    std::function<bool()> ShowsProjectChapter;
 
     // The file changed on disk behind the document: noticed when the window is activated (the
     // dialog parent's activation is watched) or, while it is active, when the file is touched.
@@ -163,6 +180,10 @@ private:
     QTimer m_diskCheck;
     int m_busy = 0;             // reading, writing or asking: no look at the disk now
     bool m_autoSaveHeld = false;   // told once that auto-save leaves a changed file alone
+    bool m_lossyHeld = false;      // told once that auto-save does not write a lossy file
+    QByteArray m_readEncoding;
+    // The line ends were chosen since the last save: modified, whatever the editor's undo says.
+    bool m_lineEndsChosen = false;
 };
 
 // A write of the document's own file outside a save (a section or entry switch): when the file

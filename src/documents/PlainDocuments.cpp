@@ -5,6 +5,7 @@
 #include "DocumentController.h"
 #include "DocumentRows.h"
 #include "EditorSetup.h"
+#include "Encodings.h"
 #include "HtmlExport.h"
 #include "TextCodec.h"
 #include "uCompression.h"
@@ -19,12 +20,27 @@ namespace penwell {
 namespace {
 
 // Puts a file's bytes into an editor. Valid UTF-8 goes in as it is; other encodings through
-// their decoded text, so that saving gives the same bytes back.
+// their decoded text, so that saving gives the same bytes back. An encoding the user chose is
+// used whatever the bytes look like, and bytes it cannot read refuse the file.
 bool loadBytes(TDocumentController& doc, QsciScintilla* editor, const QString& path, const QByteArray& bytes, bool memo)
 {
     TTextFormat format;
     bool ok = false;
-    if (const std::optional<TTextFormat> utf8 = DetectUtf8Format(bytes)) {
+    const QByteArray& chosen = doc.ReadEncoding();
+    if (!chosen.isEmpty()) {
+        std::optional<TDecodedText> decoded = DecodeTextAs(bytes, chosen);
+        if (!decoded) {
+            doc.Report(QStringLiteral("This file cannot be read as %1: some of its bytes mean nothing in it. The "
+                                      "document stays as it was.\n\r")
+                           .arg(EncodingLabel(chosen)) +
+                       path);
+            return false;
+        }
+        format = decoded->Format;
+        const QByteArray text = decoded->Text.toUtf8();
+        decoded->Text.clear();
+        ok = LoadText(editor, text, memo);
+    } else if (const std::optional<TTextFormat> utf8 = DetectUtf8Format(bytes)) {
         format = *utf8;
         ok = LoadText(editor, bytes, memo);
     } else {
@@ -57,8 +73,12 @@ bool writePlain(TDocumentController& doc, QsciScintilla* editor, const QString& 
 {
     if (isPlainFormat(doc.FTextFormat))
         return doc.WriteFile(path, SaveText(editor));
+    const QString text = QString::fromUtf8(SaveText(editor));
+    TTextFormat format = doc.FTextFormat;
+    if (!doc.ConfirmEncodable(text, format, path))
+        return false;
     TTextFormat written;
-    const QByteArray bytes = EncodeText(QString::fromUtf8(SaveText(editor)), doc.FTextFormat, &written);
+    const QByteArray bytes = EncodeText(text, format, &written);
     if (!doc.WriteFile(path, bytes))
         return false;
     doc.FTextFormat = written;
@@ -177,11 +197,17 @@ bool TDocumentController::SaveCompressedText(const QString& path)
     TTextFormat format = FTextFormat;
     format.LineEnd = TLineEnd::CRLF;
     format.MixedLineEnds.clear();
-    const QByteArray text = EncodeText(QString::fromUtf8(SaveText(Pages().memEdit)), format);
-    if (!WriteFile(path, CompressBytes(text))) {
+    const QString text = QString::fromUtf8(SaveText(Pages().memEdit));
+    if (!ConfirmEncodable(text, format, path))
+        return false;
+    TTextFormat written;
+    const QByteArray bytes = EncodeText(text, format, &written);
+    if (!WriteFile(path, CompressBytes(bytes))) {
         Report(QStringLiteral("Unable to compress that .ctxt file!\n\r") + path);
         return false;
     }
+    FTextFormat.Encoding = written.Encoding;
+    FTextFormat.Bom = written.Bom;
     FFileName = path;
     return true;
 }

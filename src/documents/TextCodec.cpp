@@ -31,12 +31,30 @@ bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype n)
 
 // Decodes strictly: nullopt when the bytes are not valid in that encoding. A byte-order mark
 // inside the body stays a character, so that it is written back.
+bool hasLoneSurrogate(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (!c.isHighSurrogate() || i + 1 == n || !text[i + 1].isLowSurrogate())
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 std::optional<QString> decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
                                          QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
+        return std::nullopt;
+    // The UTF-16 decoder lets an unpaired surrogate through; the editors hold UTF-8, which
+    // cannot carry one, so the file would not be saved as it was read.
+    if (encoding != QStringConverter::Utf8 && encoding != QStringConverter::Latin1 && hasLoneSurrogate(text))
         return std::nullopt;
     return text;
 }
@@ -332,16 +350,105 @@ TDecodedText DecodeText(const QByteArray& bytes)
     return out;
 }
 
+QByteArray BomOf(const QByteArray& encoding)
+{
+    const std::optional<QStringConverter::Encoding> e = QStringConverter::encodingForName(encoding.constData());
+    if (!e)
+        return {};
+    switch (*e) {
+    case QStringConverter::Utf8: return QByteArray("\xEF\xBB\xBF", 3);
+    case QStringConverter::Utf16LE: return QByteArray("\xFF\xFE", 2);
+    case QStringConverter::Utf16BE: return QByteArray("\xFE\xFF", 2);
+    case QStringConverter::Utf32LE: return QByteArray("\xFF\xFE\0\0", 4);
+    case QStringConverter::Utf32BE: return QByteArray("\0\0\xFE\xFF", 4);
+    default: return {};
+    }
+}
+
+std::optional<TDecodedText> DecodeTextAs(const QByteArray& bytes, const QByteArray& encoding)
+{
+    TDecodedText out;
+    out.Format.Encoding = encoding;
+    QByteArrayView body(bytes);
+    const QByteArray bom = BomOf(encoding);
+    if (!bom.isEmpty() && body.startsWith(bom)) {
+        out.Format.Bom = true;
+        body = body.sliced(bom.size());
+    }
+    const std::optional<QStringConverter::Encoding> builtin = QStringConverter::encodingForName(encoding.constData());
+    std::optional<QString> text;
+    if (builtin == QStringConverter::Latin1) {
+        text = QString::fromLatin1(body);
+    } else if (builtin) {
+        // A unit cut in half at the end is not a character.
+        const qsizetype unit = *builtin == QStringConverter::Utf16LE || *builtin == QStringConverter::Utf16BE ||
+                                       *builtin == QStringConverter::Utf16 ? 2
+                               : *builtin == QStringConverter::Utf32LE || *builtin == QStringConverter::Utf32BE ||
+                                       *builtin == QStringConverter::Utf32 ? 4
+                                                                           : 1;
+        if (body.size() % unit != 0)
+            return std::nullopt;
+        text = decodeStrict(*builtin, body);
+    } else {
+        QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
+        if (!decoder.isValid())
+            return std::nullopt;
+        QString decoded = decoder.decode(body);
+        if (!decoder.hasError())
+            text = std::move(decoded);
+    }
+    if (!text)
+        return std::nullopt;
+    out.Text = std::move(*text);
+    normaliseBreaks(out.Text, out.Format);
+    return out;
+}
+
+namespace {
+
+// Encodes with a converter that Qt finds by name (through ICU); none when a character would
+// be lost on the way, so that nothing is ever replaced.
+std::optional<QByteArray> encodeByName(const QString& text, const QByteArray& encoding)
+{
+    QStringEncoder encoder(encoding.constData(), QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        return std::nullopt;
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    // Some converters map a character to a near one without complaint; reading back tells.
+    QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
+    const QString back = decoder.decode(bytes);
+    if (decoder.hasError() || back != text)
+        return std::nullopt;
+    return bytes;
+}
+
+bool isUnicodeForm(QStringConverter::Encoding e)
+{
+    return e != QStringConverter::Latin1 && e != QStringConverter::System;
+}
+
+} // namespace
+
+bool CanEncode(const QString& text, const QByteArray& encoding)
+{
+    const std::optional<QStringConverter::Encoding> builtin = QStringConverter::encodingForName(encoding.constData());
+    if (builtin == QStringConverter::Latin1)
+        return fitsLatin1(text);
+    if (builtin)
+        return isUnicodeForm(*builtin);
+    return encodeByName(text, encoding).has_value();
+}
+
 QByteArray EncodeText(const QString& text, const TTextFormat& format, TTextFormat* written)
 {
     TTextFormat used = format;
     std::optional<QStringConverter::Encoding> encoding =
         QStringConverter::encodingForName(format.Encoding.constData());
-    const bool supported = encoding && (*encoding == QStringConverter::Utf8 ||
-                                        *encoding == QStringConverter::Latin1 ||
-                                        *encoding == QStringConverter::Utf16LE ||
-                                        *encoding == QStringConverter::Utf16BE);
-    if (!supported || (*encoding == QStringConverter::Latin1 && !fitsLatin1(text))) {
+    const bool byName = !encoding && QStringEncoder(format.Encoding.constData()).isValid();
+    if ((!encoding && !byName) || (encoding && !isUnicodeForm(*encoding) && *encoding != QStringConverter::Latin1) ||
+        (encoding == QStringConverter::Latin1 && !fitsLatin1(text))) {
         encoding = QStringConverter::Utf8;
         used.Encoding = "UTF-8";
     }
@@ -355,7 +462,7 @@ QByteArray EncodeText(const QString& text, const TTextFormat& format, TTextForma
                           !text.contains(u'\r');
 
     QByteArray bytes;
-    if (*encoding == QStringConverter::Utf8 || *encoding == QStringConverter::Latin1) {
+    if (encoding && (*encoding == QStringConverter::Utf8 || *encoding == QStringConverter::Latin1)) {
         // Both keep CR and LF as single bytes that no other character uses, so breaks can be
         // rewritten after encoding, without a second copy of the text.
         QByteArray encoded = *encoding == QStringConverter::Utf8 ? text.toUtf8() : text.toLatin1();
@@ -364,15 +471,23 @@ QByteArray EncodeText(const QString& text, const TTextFormat& format, TTextForma
         else
             bytes = rewriteBreaks<QByteArray>(encoded.constData(), encoded.size(), counts, style,
                                               used.MixedLineEnds);
-        if (used.Bom)
-            bytes.prepend("\xEF\xBB\xBF", 3);
     } else {
         const QString withBreaks =
             keepAsIs ? text : rewriteBreaks<QString>(units, text.size(), counts, style, used.MixedLineEnds);
-        QStringEncoder encoder(*encoding, QStringConverter::Flag::Stateless);
-        bytes = encoder.encode(withBreaks);
-        if (used.Bom)
-            bytes.prepend(*encoding == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF", 2);
+        if (encoding) {
+            QStringEncoder encoder(*encoding, QStringConverter::Flag::Stateless);
+            bytes = encoder.encode(withBreaks);
+        } else if (std::optional<QByteArray> named = encodeByName(withBreaks, used.Encoding)) {
+            bytes = std::move(*named);
+        } else {
+            TTextFormat utf8 = format;
+            utf8.Encoding = "UTF-8";
+            return EncodeText(text, utf8, written);
+        }
+    }
+    if (used.Bom) {
+        const QByteArray bom = BomOf(used.Encoding);
+        bytes.prepend(bom.isEmpty() ? QByteArray("\xEF\xBB\xBF", 3) : bom);
     }
     if (written)
         *written = std::move(used);

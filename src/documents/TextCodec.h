@@ -13,11 +13,12 @@ namespace penwell {
 enum class TLineEnd { LF, CRLF, CR };
 
 struct TTextFormat {
-    // "UTF-8", "ISO-8859-1" (every byte one character; what a file that is not UTF-8 reads as),
-    // or "UTF-16LE"/"UTF-16BE" for files that start with that byte-order mark.
+    // Found on reading: "UTF-8", "ISO-8859-1" (every byte one character; what a file that is
+    // not UTF-8 reads as), or "UTF-16LE"/"UTF-16BE" for files that start with that byte-order
+    // mark. Chosen by the user: any name the converters know ("windows-1252", "KOI8-R", ...).
     QByteArray Encoding = "UTF-8";
     // The file starts with a byte-order mark in the UTF form (EF BB BF for UTF-8; also for an
-    // ISO-8859-1 body, whose file began with those three bytes).
+    // encoding without a mark of its own, whose file began with those three bytes).
     bool Bom = false;
     TLineEnd LineEnd = TLineEnd::LF;   // the file's dominant line end; LF when it has none
 
@@ -35,14 +36,25 @@ struct TDecodedText {
 
 TDecodedText DecodeText(const QByteArray& bytes);
 
+// Reads the bytes as `encoding`, whatever they look like; a leading byte-order mark of that
+// encoding is taken as the mark. None when the bytes are not valid in it (or the name is
+// unknown): nothing is replaced.
+std::optional<TDecodedText> DecodeTextAs(const QByteArray& bytes, const QByteArray& encoding);
+
+// The byte-order mark of a UTF encoding; empty for the others.
+QByteArray BomOf(const QByteArray& encoding);
+
+// True when `encoding` holds every character of `text` and gives it back unchanged.
+bool CanEncode(const QString& text, const QByteArray& encoding);
+
 // For valid UTF-8 (a byte-order mark allowed): the format DecodeText would find, without
 // decoding the text, so that the bytes can go to an editor as they are. None otherwise.
 std::optional<TTextFormat> DetectUtf8Format(QByteArrayView bytes);
 
-// Any of "\n", "\r\n" or "\r" in `text` counts as one line break. A character that
-// ISO-8859-1 cannot hold switches that document to UTF-8 rather than lose it (and an
-// unknown encoding is written as UTF-8); `written`, when given, receives the format that was
-// actually used, for the caller to keep.
+// Any of "\n", "\r\n" or "\r" in `text` counts as one line break. Never lossy: a text that
+// the encoding cannot hold is written as UTF-8 instead (and so is an unknown encoding);
+// `written`, when given, receives the format that was actually used, for the caller to keep.
+// Callers that must not switch ask CanEncode first.
 QByteArray EncodeText(const QString& text, const TTextFormat& format, TTextFormat* written = nullptr);
 
 } // namespace penwell

@@ -47,7 +47,7 @@ void tst_AppLogic::commandTableIsSound()
             QCOMPARE(seq.toString(), QString::fromLatin1(c.Shortcut));
         }
     }
-    QCOMPARE(kCommandCount, 136);
+    QCOMPARE(kCommandCount, 141);
     // Every command that shares a key lists that key in the table.
     for (const TSharedKey& key : SharedKeys())
         for (const QString& name : key.Commands) {
