@@ -32,6 +32,7 @@ TAppSettings ReadAppSettings(const TBigIniFile& ini, const QString& defaultGoalS
     s.ProofEXE = ini.ReadText(kSection, "ProofEXE", QString());
     s.ViewRibbon = ini.ReadBool(kSection, "ViewRibbon", true);
     s.Theme = ini.ReadText(kSection, "Theme", QStringLiteral("System"));
+    s.Spelling = ini.ReadBool(kSection, "Spelling", true);
     return s;
 }
 
@@ -64,6 +65,7 @@ void WriteAppSettings(TBigIniFile& ini, const TAppSettings& s, TWindowShape shap
     }
     // Not one of the keys other writers of this file know: it comes after all of them.
     ini.WriteString(kSection, "Theme", s.Theme);
+    ini.WriteBool(kSection, "Spelling", s.Spelling);
 }
 
 } // namespace penwell

@@ -29,6 +29,7 @@ struct TAppSettings {
     QString ProofEXE;
     bool ViewRibbon = true;
     QString Theme = QStringLiteral("System");   // System, Light or Dark
+    bool Spelling = true;                       // spelling as you type
 };
 
 // Stored colours keep red in the low byte (0x00BBGGRR).

@@ -49,6 +49,7 @@
     X(actSettingsThemeSystem, "&Desktop Colours", "", "Settings", "preferences-desktop-theme") \
     X(actSettingsThemeLight, "&Light", "", "Settings", "weather-clear") \
     X(actSettingsThemeDark, "D&ark", "", "Settings", "weather-clear-night") \
+    X(actSettingsSpelling, "Check &Spelling as You Type", "", "Settings", "tools-check-spelling") \
     X(actToolsCalculator, "Calculator", "", "Tools", "accessories-calculator") \
     X(actToolsCalender, "Calender", "", "Tools", "view-calendar") \
     X(actToolsGoto, "Goto Line", "Ctrl+Shift+F5", "Tools", "go-jump") \

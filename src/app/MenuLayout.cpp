@@ -64,7 +64,7 @@ std::vector<TMenuEntry> MainMenu()
                         A("actInsertTime"), A("actInsertDateTime"), Sep(), A("actInsertFolder"),
                         A("actInsertFilename"), Sep(), A("actInsertFromFile")}, "mnuInsert"),
         Sub("Settin&gs", {A("actSettingsAutoSaveInterval"), A("actSettingsAutoSaveToggle"), Sep(),
-                          A("actSettingsFont"), A("actSettingsWordWrap"), Sep(),
+                          A("actSettingsFont"), A("actSettingsWordWrap"), A("actSettingsSpelling"), Sep(),
                           Sub("T&heme", {A("actSettingsThemeSystem"), A("actSettingsThemeLight"),
                                          A("actSettingsThemeDark")}),
                           Sep(), A("actSettingsProofEXE")},

@@ -16,6 +16,7 @@
 #include "SettingsFile.h"
 #include "SharedShortcuts.h"
 #include "SnipController.h"
+#include "SpellingController.h"
 #include "SearchController.h"
 #include "TextTools.h"
 #include "ToolController.h"
@@ -201,6 +202,8 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         *m_documents, *m_projects, *m_textTools, *m_log);
     m_tools = std::make_unique<TToolController>(m_platform, this, *m_settings, *m_documents, *m_projects, *m_log);
     m_about = std::make_unique<TAboutController>(m_platform, this, QCoreApplication::applicationFilePath());
+    m_spelling = std::make_unique<TSpellingController>(
+        *m_pages, *m_log, AddTrailingBackslash(GetShellFolder(QStringLiteral("AppData"))) + QStringLiteral("Penwell/PersonalWords.txt"));
 
     auto* central = new QWidget;
     auto* centralLayout = new QVBoxLayout(central);
@@ -269,7 +272,7 @@ void TfrmMain::buildActions()
     for (const char* checkable : {"actFileLineEndsLF", "actFileLineEndsCRLF", "actFileLineEndsCR"})
         m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
     for (const char* checkable : {"actViewProjectPane", "actViewSearchPane", "actViewRibbon",
-                                  "actSettingsWordWrap", "actSettingsAutoSaveToggle"})
+                                  "actSettingsWordWrap", "actSettingsAutoSaveToggle", "actSettingsSpelling"})
         m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
     auto* themes = new QActionGroup(this);
     for (const char* theme : {"actSettingsThemeSystem", "actSettingsThemeLight", "actSettingsThemeDark"}) {
@@ -328,8 +331,8 @@ void TfrmMain::buildMenus()
     for (const TEditorPages::Page page : TEditorPages::kPages) {
         QWidget* editor = m_pages->Editor(page).Widget();
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
-            Popup(QStringLiteral("popEditors"))->popup(editor->mapToGlobal(at));
+        connect(editor, &QWidget::customContextMenuRequested, this, [this, editor, page](const QPoint& at) {
+            m_spelling->ContextMenu(page, at, Popup(QStringLiteral("popEditors")))->popup(editor->mapToGlobal(at));
         });
     }
 }
@@ -766,6 +769,8 @@ void TfrmMain::applySettings(const TAppSettings& s)
     FProofEXE = s.ProofEXE;
     tbMain->setVisible(s.ViewRibbon);
     applyTheme(s.Theme);   // before the editors take their colours from the palette
+    Action(QStringLiteral("actSettingsSpelling"))->setChecked(s.Spelling);
+    m_spelling->SetEnabled(s.Spelling);
 }
 
 void TfrmMain::applyTheme(const QString& name)
@@ -800,6 +805,7 @@ TAppSettings TfrmMain::currentSettings() const
     s.ProofEXE = FProofEXE;
     s.ViewRibbon = Action(QStringLiteral("actViewRibbon"))->isChecked();
     s.Theme = FTheme;
+    s.Spelling = m_spelling->FSpellingEnabled;
     return s;
 }
 

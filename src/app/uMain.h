@@ -52,6 +52,7 @@ class TRichFormatting;
 class TRibbon;
 class TSettingsFile;
 class TSnipController;
+class TSpellingController;
 class TSearchController;
 class TTextTools;
 class TToolController;
@@ -108,6 +109,7 @@ public:
     penwell::TToolController& Tools() const { return *m_tools; }
     penwell::TAboutController& About() const { return *m_about; }
     penwell::TGoalController& Goals() const { return *m_goals; }
+    penwell::TSpellingController& Spelling() const { return *m_spelling; }
 
     // A name that is not in the command table stops the program at once, so a misspelling
     // fails every window test rather than dereferencing nothing.
@@ -216,5 +218,6 @@ private:
     std::unique_ptr<penwell::TToolController> m_tools;
     std::unique_ptr<penwell::TAboutController> m_about;
     std::unique_ptr<penwell::TGoalController> m_goals;
+    std::unique_ptr<penwell::TSpellingController> m_spelling;
     bool m_closing = false;
 };

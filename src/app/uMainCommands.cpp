@@ -2,6 +2,8 @@
 
 #include "uMain.h"
 
+#include "SpellingController.h"
+
 #include "AboutController.h"
 #include "BoilerDocuments.h"
 #include "DocumentController.h"
@@ -102,6 +104,8 @@ void TfrmMain::actSettingsWordWrapExecute()
     if (TEditorPages::IsMemoPage(m_pages->Shown()))
         m_pages->Active()->SetWordWrap(FWordWrap);
 }
+
+void TfrmMain::actSettingsSpellingExecute() { m_spelling->SetEnabled(Action(QStringLiteral("actSettingsSpelling"))->isChecked()); }
 
 void TfrmMain::actSettingsAutoSaveToggleExecute()
 {

@@ -47,7 +47,7 @@ void tst_AppLogic::commandTableIsSound()
             QCOMPARE(seq.toString(), QString::fromLatin1(c.Shortcut));
         }
     }
-    QCOMPARE(kCommandCount, 141);
+    QCOMPARE(kCommandCount, 142);
     // Every command that shares a key lists that key in the table.
     for (const TSharedKey& key : SharedKeys())
         for (const QString& name : key.Commands) {
@@ -311,9 +311,9 @@ void tst_AppLogic::settingsWrittenInOrder_data()
 {
     QTest::addColumn<int>("shape");
     QTest::addColumn<QString>("tail");
-    QTest::newRow("normal") << int(TWindowShape::Normal) << "ViewRibbon=1|Max=0|Width=800|Height=600|Theme=System";
-    QTest::newRow("maximised") << int(TWindowShape::Maximized) << "ViewRibbon=1|Max=1|Theme=System";
-    QTest::newRow("minimised") << int(TWindowShape::Minimized) << "ViewRibbon=1|Theme=System";
+    QTest::newRow("normal") << int(TWindowShape::Normal) << "ViewRibbon=1|Max=0|Width=800|Height=600|Theme=System|Spelling=1";
+    QTest::newRow("maximised") << int(TWindowShape::Maximized) << "ViewRibbon=1|Max=1|Theme=System|Spelling=1";
+    QTest::newRow("minimised") << int(TWindowShape::Minimized) << "ViewRibbon=1|Theme=System|Spelling=1";
 }
 
 void tst_AppLogic::settingsWrittenInOrder()
