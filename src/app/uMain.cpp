@@ -11,6 +11,8 @@
 #include "OutputLog.h"
 #include "ProjectController.h"
 #include "RecentFiles.h"
+#include "RecoveryController.h"
+#include "RecoveryStore.h"
 #include "RichFormatting.h"
 #include "Refresh.h"
 #include "SettingsFile.h"
@@ -202,6 +204,7 @@ TfrmMain::TfrmMain(TPlatform& platform, const QStringList& arguments, QWidget* p
         *m_documents, *m_projects, *m_textTools, *m_log);
     m_tools = std::make_unique<TToolController>(m_platform, this, *m_settings, *m_documents, *m_projects, *m_log);
     m_about = std::make_unique<TAboutController>(m_platform, this, QCoreApplication::applicationFilePath());
+    m_recovery = std::make_unique<TRecoveryController>(m_platform, this, *m_documents, *m_pages, *m_log, RecoveryFolder());
     m_spelling = std::make_unique<TSpellingController>(
         *m_pages, *m_log, AddTrailingBackslash(GetShellFolder(QStringLiteral("AppData"))) + QStringLiteral("Penwell/PersonalWords.txt"));
 
@@ -812,7 +815,10 @@ TAppSettings TfrmMain::currentSettings() const
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    const bool first = FFirstShow;
     FormShow();
+    if (first)
+        m_recovery->OfferRecovery();
 }
 
 void TfrmMain::FormShow()
@@ -868,6 +874,7 @@ void TfrmMain::FormClose()
     tmrUpdate->stop();
     tmrAutoSave->stop();
     m_documents->AskSaveModified();
+    m_recovery->Closed();
     CheckProjectModified();
     const TWindowShape shape = isMinimized() ? TWindowShape::Minimized
                              : isMaximized() ? TWindowShape::Maximized
@@ -971,6 +978,7 @@ void TfrmMain::applyFormatCommands()
 void TfrmMain::tmrAutoSaveTimer()
 {
     m_documents->tmrAutoSaveTimer();
+    m_recovery->AutoSaveTick();
 }
 
 // ---------------------------------------------------------------------------------------------

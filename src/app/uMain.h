@@ -57,6 +57,7 @@ class TSearchController;
 class TTextTools;
 class TToolController;
 class TAboutController;
+class TRecoveryController;
 struct TPlatform;
 struct TMenuEntry;
 }
@@ -99,6 +100,7 @@ public:
     penwell::TDocumentController& Documents() const { return *m_documents; }
     penwell::TOutputLog& OutputLog() const { return *m_log; }
     penwell::TSettingsFile& Settings() const { return *m_settings; }
+    penwell::TRecoveryController& Recovery() const { return *m_recovery; }
     penwell::TDictionary& Dictionary() const { return *m_dictionary; }
     void MarkupCommand(const char* action);
     penwell::TTextTools& TextTools() const { return *m_textTools; }
@@ -220,4 +222,6 @@ private:
     std::unique_ptr<penwell::TGoalController> m_goals;
     std::unique_ptr<penwell::TSpellingController> m_spelling;
     bool m_closing = false;
+    // Last, so it goes first: it watches the editors and the document controller.
+    std::unique_ptr<penwell::TRecoveryController> m_recovery;
 };

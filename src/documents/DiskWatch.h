@@ -34,6 +34,8 @@ public:
     void Stamp(const QString& path, const TDiskStamp& stamp);
     void Forget();
     const QString& Path() const { return m_path; }
+    // The stamp last given.
+    const TDiskStamp& Known() const { return m_stamp; }
     bool Watches(const QString& path) const;
 
     // The file is as Penwell last read or wrote it (also when nothing is watched).

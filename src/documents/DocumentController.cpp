@@ -233,6 +233,7 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
         MarkSaved(m_pages.synCode);
     FModified = false;
     m_log.AddOutputLine(QFileInfo(path).fileName() + QStringLiteral(" - Saved!"));
+    emit Saved(path);
     emit FileShown(path);
     return true;
 }

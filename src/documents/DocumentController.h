@@ -155,6 +155,11 @@ signals:
     void DocumentOpened(const QString& path);
     // The new-document reset: the search position and last search text, the goal alert.
     void DocumentReset();
+    // The current document was written to this path and is no longer modified.
+    void Saved(const QString& path);
+    // The password an encrypted document was opened or saved with, for the crash recovery
+    // to keep its copy encrypted too.
+    void PasswordUsed(const QString& password);
 
 private:
     void newDocument(TEditorPages::Page page);

@@ -39,12 +39,13 @@ TEditorPages::Page wrenPage(const TDocumentController& doc)
 
 // The file's INI text: as it is, or decrypted with a password asked for now. Empty (and the
 // user told why) when it cannot be had; nothing is changed then.
-std::optional<QByteArray> plainBytes(TDocumentController& doc, const QString& path, const QByteArray& bytes)
+std::optional<QByteArray> plainBytes(TDocumentController& doc, const QString& path, const QByteArray& bytes,
+                                     QString& password)
 {
     if (!IsEncryptedWrenFile(bytes))
         return bytes;
     TPlatform& platform = doc.Platform();
-    const QString password = AskPassword(platform.Modal, doc.DialogParent());
+    password = AskPassword(platform.Modal, doc.DialogParent());
     if (password.isEmpty()) {
         ShowWarning(platform.Modal, kPenwell, QStringLiteral("File is encrypted, and requires a password to open!"),
                     doc.DialogParent());
@@ -94,7 +95,8 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
         doc.Report(QStringLiteral("File is corrupt, or empty!\n\r") + path);
         return false;
     }
-    const std::optional<QByteArray> plain = plainBytes(doc, path, bytes);
+    QString password;
+    const std::optional<QByteArray> plain = plainBytes(doc, path, bytes, password);
     bytes.clear();
     if (!plain)
         return false;
@@ -150,6 +152,8 @@ bool loadWrenText(TDocumentController& doc, const QString& path)
     doc.FWren = std::move(data);
     doc.WordGoalRead(doc.FWren.WordCountGoal, doc.FWren.WordCountCurrent);
     pages.Show(wrenPage(doc));
+    if (!password.isEmpty())
+        emit doc.PasswordUsed(password);
     return true;
 }
 
@@ -208,6 +212,8 @@ bool saveWrenText(TDocumentController& doc, const QString& path)
             }, &error);
             if (!written)
                 doc.Report(error);
+            else if (!password.isEmpty())
+                emit doc.PasswordUsed(password);
             return written;
         }
         // A file in a shape of its own goes through the engine, which keeps all it holds.

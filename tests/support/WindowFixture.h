@@ -23,6 +23,7 @@ public:
     TWindowFixture()
     {
         qputenv("XDG_CONFIG_HOME", Home.path().toUtf8());
+        qputenv("XDG_STATE_HOME", Home.filePath(QStringLiteral("state")).toUtf8());
     }
 
     QTemporaryDir Home;
