@@ -27,27 +27,33 @@ bool loadBytes(TDocumentController& doc, QsciScintilla* editor, const QString& p
     TTextFormat format;
     bool ok = false;
     const QByteArray& chosen = doc.ReadEncoding();
-    if (!chosen.isEmpty()) {
-        std::optional<TDecodedText> decoded = DecodeTextAs(bytes, chosen);
-        if (!decoded) {
-            doc.Report(QStringLiteral("This file cannot be read as %1: some of its bytes mean nothing in it. The "
-                                      "document stays as it was.\n\r")
-                           .arg(EncodingLabel(chosen)) +
-                       path);
-            return false;
-        }
+    const bool chosenUtf8 = chosen.compare("UTF-8", Qt::CaseInsensitive) == 0;
+    std::optional<TDecodedText> decoded;
+    std::optional<TTextFormat> utf8;
+    if (!chosen.isEmpty() && !chosenUtf8)
+        decoded = DecodeTextAs(bytes, chosen);
+    else
+        utf8 = DetectUtf8Format(bytes);
+    if (!chosen.isEmpty() && !decoded && !utf8) {
+        doc.Report(QStringLiteral("This file cannot be read as %1: some of its bytes mean nothing in it. The "
+                                  "document stays as it was.\n\r")
+                       .arg(EncodingLabel(chosen)) +
+                   path);
+        return false;
+    }
+    if (decoded) {
         format = decoded->Format;
         const QByteArray text = decoded->Text.toUtf8();
         decoded->Text.clear();
         ok = LoadText(editor, text, memo);
-    } else if (const std::optional<TTextFormat> utf8 = DetectUtf8Format(bytes)) {
+    } else if (utf8) {
         format = *utf8;
         ok = LoadText(editor, bytes, memo);
     } else {
-        TDecodedText decoded = DecodeText(bytes);
-        format = decoded.Format;
-        const QByteArray text = decoded.Text.toUtf8();
-        decoded.Text.clear();
+        TDecodedText found = DecodeText(bytes);
+        format = found.Format;
+        const QByteArray text = found.Text.toUtf8();
+        found.Text.clear();
         ok = LoadText(editor, text, memo);
     }
     if (!ok) {

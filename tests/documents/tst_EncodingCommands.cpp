@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -80,6 +81,7 @@ private slots:
     void autoSaveWritesNothingLossy();
     void lineEndsConvertEveryBreak();
     void commandsFollowTheDocumentKind();
+    void chooserOffersTheMarkWhereItBelongs();
 };
 
 void tst_EncodingCommands::init()
@@ -329,6 +331,30 @@ void tst_EncodingCommands::commandsFollowTheDocumentKind()
     QVERIFY(!w().sbarEncoding->isVisible() && !w().sbarLineEnds->isVisible());
     run("actFileNewPenwellDocument");
     QVERIFY(!enabled("actFileSaveWithEncoding"));
+}
+
+// The mark is offered only for the UTF forms; UTF-16 and UTF-32 get it by default, since
+// without it the file would not be read back as such.
+void tst_EncodingCommands::chooserOffersTheMarkWhereItBelongs()
+{
+    TfrmDLGEncoding d(true);
+    d.Load({"UTF-8", true});
+    QVERIFY(d.chkBom->isEnabled() && d.chkBom->isChecked());
+    QVERIFY(d.Select("utf-16be"));
+    QVERIFY(d.chkBom->isEnabled() && d.chkBom->isChecked());
+    QVERIFY(d.Select("windows-1252"));
+    QVERIFY(!d.chkBom->isEnabled() && !d.Result().Bom);
+    QVERIFY(d.Select("UTF-8"));
+    QCOMPARE(d.Result().Bom, true);
+    // The filter keeps the choice on a shown item.
+    d.txtFilter->setText("koi8");
+    QVERIFY(d.Result().Encoding.startsWith("KOI8-"));
+    QVERIFY(!d.Select("no-such-encoding"));
+    // Reading has no mark to choose.
+    TfrmDLGEncoding reopen(false);
+    reopen.Load({"UTF-16LE", true});
+    QVERIFY(!reopen.chkBom->isVisibleTo(&reopen));
+    QCOMPARE(reopen.Result().Encoding, QByteArray("UTF-16LE"));
 }
 
 QTEST_MAIN(tst_EncodingCommands)
