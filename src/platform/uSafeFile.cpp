@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,8 +61,12 @@ bool writeAtomically(const QString& target, const std::function<bool(QIODevice&)
         *error = failure(target, file.errorString());
         return false;
     }
-    if (!produce(file) || file.error() != QFileDevice::NoError) {
-        *error = failure(target, file.errorString());
+    // The buffered tail is flushed and synced here: commit() would rename the file into place
+    // even when that last write met a full disk, leaving an empty or cut-off file.
+    if (!produce(file) || !file.flush() || file.error() != QFileDevice::NoError ||
+        ::fsync(file.handle()) != 0) {
+        *error = failure(target, file.error() != QFileDevice::NoError ? file.errorString()
+                                                                       : QString::fromLocal8Bit(std::strerror(errno)));
         file.cancelWriting();
         return false;
     }
@@ -104,8 +111,13 @@ bool writeInPlace(const QString& target, const std::function<bool(QIODevice&)>& 
     }
 
     QFile file(target);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ok = ok && produce(file) && file.flush() && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Not a byte was changed: nothing to restore.
+        *error = failure(target, file.errorString());
+        QFile::remove(backup);
+        return false;
+    }
+    bool ok = produce(file) && file.flush() && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0;
     const QString why = file.errorString();
     file.close();
     if (!ok) {
