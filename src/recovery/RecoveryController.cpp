@@ -42,6 +42,25 @@ constexpr qsizetype kChunk = 256 * 1024;
 // Larger than any document Penwell could have held; such a file is not read whole.
 constexpr qint64 kLargestFile = qint64(1) << 31;
 
+QString kindCaption(TRecoveryKind kind)
+{
+    switch (kind) {
+    case TRecoveryKind::Plain:
+        return QStringLiteral("Text");
+    case TRecoveryKind::Source:
+        return QStringLiteral("Source code");
+    case TRecoveryKind::Rich:
+        return QStringLiteral("Rich text");
+    case TRecoveryKind::Wren:
+        return QStringLiteral("Penwell text");
+    case TRecoveryKind::Sectioned:
+        return QStringLiteral("Sectioned document");
+    case TRecoveryKind::Boiler:
+        return QStringLiteral("Boiler plate");
+    }
+    return {};
+}
+
 } // namespace
 
 // ---- The worker: builds and writes the files, one at a time, in the order asked ------------
@@ -494,7 +513,7 @@ void TRecoveryController::OfferRecovery()
     while (!found.isEmpty()) {
         QList<TRecoveredEntry> entries;
         for (const TFound& f : found)
-            entries.append({f.Data.Path, RecoveryKindName(f.Data.Kind), f.Data.Time});
+            entries.append({f.Data.Path, kindCaption(f.Data.Kind), f.Data.Time});
         TfrmDLGRecover dialog(m_parent);
         dialog.Load(entries);
         const int answer = m_platform.Modal.Exec(dialog);

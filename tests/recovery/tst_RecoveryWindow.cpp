@@ -374,6 +374,7 @@ private slots:
             m_fx->Modal().ExpectFill<TfrmDLGRecover>([](TfrmDLGRecover& dlg) {
                 QCOMPARE(dlg.lvRecovered->topLevelItemCount(), 1);
                 QCOMPARE(dlg.lvRecovered->topLevelItem(0)->text(0), QString("Untitled"));
+                QCOMPARE(dlg.lvRecovered->topLevelItem(0)->text(1), QString("Text"));
             }, QDialog::Rejected);
         });
         QVERIFY(QFile::exists(good));
