@@ -20,7 +20,7 @@ QString RecoveryFolder();
 bool PreparePrivateFolder(const QString& folder, QString* error);
 // Replaces the file atomically with private permissions (0600) from the first byte on.
 bool WritePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
-// The recovery files in the folder, oldest name first (locks and others left out).
+// The recovery files in the folder, oldest first (locks and others left out).
 QStringList RecoveryFiles(const QString& folder);
 
 // One recovery file this process owns; the lock goes when the slot is freed.
