@@ -6,11 +6,13 @@
 //   line 1   "PenwellRecovery 1" CR LF           magic and format version
 //   header   INI text through the INI engine, section "Recovery":
 //              Kind      plain | source | rich | wren | sectioned | boiler
-//              Path      the document's file, empty when untitled
+//              Path      the document's file, empty when untitled (UTF-8, percent-encoded
+//                        like EntryName, as either may hold a line break)
 //              Time      when the snapshot was taken, ISO 8601 UTC
 //              CaretLine, CaretColumn  where the caret was (0-based)
 //              Highlighter  the source page's highlighter tag
-//              Encoding, Bom, LineEnd  how a plain document's file was written
+//              Encoding, Bom, LineEnd  how a plain document's file was written (a file of
+//                        mixed line ends comes back with its dominant one)
 //              Entry, EntryName  the shown section or boilerplate entry (row and name)
 //              Stamp     the file as Penwell last read or wrote it: exists:device:inode:size:mtime
 //              Encrypted 1 when the body is encrypted with the document's password
