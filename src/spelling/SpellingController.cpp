@@ -108,12 +108,27 @@ void TSpellingController::watch(TEditorPages::Page page)
     // A new size shows other lines, or the same lines wrapped otherwise.
     widget->installEventFilter(this);
     widget->setProperty("spellingPage", int(page));
+    if (QsciScintilla* editor = scintilla(page)) {
+        // A document loaded whole is swapped in without a change report: the next paint tells.
+        editor->viewport()->installEventFilter(this);
+        editor->viewport()->setProperty("spellingPage", int(page));
+    }
 }
 
 bool TSpellingController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize)
-        scheduleView(TEditorPages::Page(watched->property("spellingPage").toInt()));
+    const auto page = TEditorPages::Page(watched->property("spellingPage").toInt());
+    if (event->type() == QEvent::Resize) {
+        scheduleView(page);
+    } else if (event->type() == QEvent::Paint) {
+        if (QsciScintilla* editor = scintilla(page)) {
+            const QVariant document = QVariant::fromValue(qulonglong(sci(editor, Sci::SCI_GETDOCPOINTER)));
+            if (editor->property("spellingDocument") != document) {
+                editor->setProperty("spellingDocument", document);
+                scheduleView(page);
+            }
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 // check, the dictionary choice, the marks on each page kind, the personal list, the context
 // menu's suggestions, switching it off and a missing dictionary.
 
+#include "BigText.h"
 #include "FakeDesktop.h"
 #include "OutputLog.h"
 #include "SpellingController.h"
@@ -113,6 +114,7 @@ private slots:
     void marksOnlyMisspeltWords_data();
     void marksOnlyMisspeltWords();
     void sourcePagesNeverMarked();
+    void textLoadedWholeIsMarked();
     void onlyLinesInViewAreChecked();
     void personalListHonouredAndWritten();
     void ignoreLastsTheSessionOnly();
@@ -231,6 +233,21 @@ void tst_Spelling::sourcePagesNeverMarked()
         for (long pos : {4L, 13L, 20L})
             QCOMPARE(sci->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kSpellingIndicator, pos), 0L);
     }
+}
+
+void tst_Spelling::textLoadedWholeIsMarked()
+{
+    // The loaders hand Scintilla a new document, which reports no change of text.
+    for (const TEditorPages::Page p : {TEditorPages::pgPlainText, TEditorPages::pgBoiler}) {
+        show(p, "right words");
+        QTest::qWait(TSpellingController::kTypingDelayMs + 50);
+        QVERIFY(LoadText(qobject_cast<QsciScintilla*>(editor(p).Widget()), "loaded wrng text", true));
+        QTRY_COMPARE(marks(p), QString("wrng"));
+    }
+    // And on the rich page, read into its document.
+    show(TEditorPages::pgRTFEditor, "");
+    qobject_cast<QTextEdit*>(editor(TEditorPages::pgRTFEditor).Widget())->setHtml("<p>some <b>wrng</b> text</p>");
+    QTRY_COMPARE(marks(TEditorPages::pgRTFEditor), QString("wrng"));
 }
 
 void tst_Spelling::onlyLinesInViewAreChecked()
