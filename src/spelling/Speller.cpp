@@ -18,6 +18,8 @@ std::unique_ptr<TSpeller> TSpeller::Load(const QString& basePath, QString* error
         }
     }
     std::unique_ptr<TSpeller> speller(new TSpeller);
+    // Room for all it will keep, so that no check pays for the table growing.
+    speller->m_known.reserve(kKnownMax);
     speller->m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
                                                      QFile::encodeName(dic).constData());
     const QString encoding = QString::fromStdString(speller->m_hunspell->get_dict_encoding()).toUpper();
@@ -58,9 +60,9 @@ bool TSpeller::Check(const QString& word)
     const std::string bytes = encode(word);
     const bool right = (m_utf8 || QString::fromLatin1(bytes.data(), qsizetype(bytes.size())) == plainApostrophes(word)) &&
                        m_hunspell->spell(bytes);
-    if (m_known.size() > 100000)
-        m_known.clear();
-    m_known.insert(word, right);
+    // Full, it stops growing: emptying a big table at once would stall a check for tens of ms.
+    if (m_known.size() < kKnownMax)
+        m_known.insert(word, right);
     return right;
 }
 

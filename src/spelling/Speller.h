@@ -31,6 +31,7 @@ private:
 
     std::unique_ptr<Hunspell> m_hunspell;
     bool m_utf8 = true;   // else ISO-8859-1
+    static constexpr qsizetype kKnownMax = 50000;
     QHash<QString, bool> m_known;
 };
 
