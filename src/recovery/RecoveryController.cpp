@@ -30,6 +30,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <functional>
 
@@ -38,7 +39,7 @@ namespace penwell {
 namespace {
 
 const QString kPenwell = QStringLiteral("Penwell");
-constexpr qsizetype kChunk = 256 * 1024;
+constexpr qsizetype kChunk = 64 * 1024;   // the budget is looked at after each
 // Larger than any document Penwell could have held; such a file is not read whole.
 constexpr qint64 kLargestFile = qint64(1) << 31;
 
@@ -156,6 +157,30 @@ private:
 
 // ---- A snapshot being taken -----------------------------------------------------------------
 
+namespace {
+
+qint64 threadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
+// Keeps the longest step's times.
+struct TRecoveryController::TStepTimer {
+    explicit TStepTimer(TRecoveryController& owner) : Owner(owner), Cpu(threadCpuNs()) { Wall.start(); }
+    ~TStepTimer()
+    {
+        Owner.m_longestStepNs = std::max(Owner.m_longestStepNs, Wall.nsecsElapsed());
+        Owner.m_longestStepCpuNs = std::max(Owner.m_longestStepCpuNs, threadCpuNs() - Cpu);
+    }
+    TRecoveryController& Owner;
+    QElapsedTimer Wall;
+    qint64 Cpu;
+};
+
 struct TRecoveryController::TCapture {
     QsciScintilla* Editor = nullptr;   // copied in slices; none when taken whole at the start
     QByteArray Text;
@@ -270,6 +295,7 @@ void TRecoveryController::Snapshot()
     m_maxDelay.stop();
     if (m_capture || m_closed)
         return;
+    const TStepTimer timer(*this);
     captureStart();
 }
 
@@ -394,9 +420,7 @@ bool TRecoveryController::captureStart()
     // Not touched yet: the pages are filled slice by slice below.
     c->Text = QByteArray(c->Length, Qt::Uninitialized);
     m_capture = std::move(c);
-    sliceStep();
-    if (m_capture)
-        m_slice.start();
+    m_slice.start();
     return true;
 }
 
@@ -405,6 +429,7 @@ void TRecoveryController::sliceStep()
     TCapture* c = m_capture.get();
     if (!c)
         return;
+    const TStepTimer timer(*this);
     TEditFeed::Of(c->Editor).Flush();
     if (m_edits != c->Edits) {
         // Changed under the copy: the next quiet moment tries again.
@@ -412,8 +437,6 @@ void TRecoveryController::sliceStep()
         m_debounce.start(DebounceMs);
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
     const qint64 budget = qint64(SliceBudgetUs) * 1000;
     do {
         const qsizetype n = std::min(kChunk, c->Length - c->Done);
@@ -424,7 +447,7 @@ void TRecoveryController::sliceStep()
             c->Editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, (unsigned long)c->Done, long(n)));
         std::memcpy(c->Text.data() + c->Done, p, size_t(n));
         c->Done += n;
-    } while (c->Done < c->Length && clock.nsecsElapsed() < budget);
+    } while (c->Done < c->Length && timer.Wall.nsecsElapsed() < budget);
     if (c->Done >= c->Length)
         finishCapture();
 }

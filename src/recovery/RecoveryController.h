@@ -45,7 +45,7 @@ public:
     int DebounceMs = 2000;
     int MaxDelayMs = 10000;
     // Time one turn of the event loop may spend copying text.
-    int SliceBudgetUs = 800;
+    int SliceBudgetUs = 500;
 
     // At the first show: the files a crash left, offered one list at a time.
     void OfferRecovery();
@@ -57,6 +57,11 @@ public:
     void Snapshot();
     // Text is being copied out of the editor.
     bool Capturing() const { return bool(m_capture); }
+    // The longest single step a snapshot has taken on this thread since the last reset, in
+    // wall time and in the thread's own processor time (without the waits of a busy machine).
+    qint64 LongestStepNs() const { return m_longestStepNs; }
+    qint64 LongestStepCpuNs() const { return m_longestStepCpuNs; }
+    void ResetLongestStep() { m_longestStepNs = m_longestStepCpuNs = 0; }
     // Nothing being copied, and every write done.
     bool Idle() const;
     void WaitForWrites();
@@ -102,6 +107,8 @@ private:
     bool m_toldNoPassword = false;
     bool m_toldWriteError = false;
     bool m_closed = false;
+    qint64 m_longestStepNs = 0, m_longestStepCpuNs = 0;
+    struct TStepTimer;
 };
 
 } // namespace penwell
