@@ -272,8 +272,12 @@ void TfrmMain::buildActions()
         addAction(action);
         m_actions.insert(action->objectName(), action);
     }
-    for (const char* checkable : {"actFileLineEndsLF", "actFileLineEndsCRLF", "actFileLineEndsCR"})
-        m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
+    // A check mark says which line end is in use; an icon would take its place in the menus.
+    for (const char* lineEnd : {"actFileLineEndsLF", "actFileLineEndsCRLF", "actFileLineEndsCR"}) {
+        QAction* action = m_actions.value(QString::fromLatin1(lineEnd));
+        action->setCheckable(true);
+        action->setIcon(QIcon());
+    }
     for (const char* checkable : {"actViewProjectPane", "actViewSearchPane", "actViewRibbon",
                                   "actSettingsWordWrap", "actSettingsAutoSaveToggle", "actSettingsSpelling"})
         m_actions.value(QString::fromLatin1(checkable))->setCheckable(true);
