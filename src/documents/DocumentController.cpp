@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -244,6 +245,10 @@ bool TDocumentController::AskSaveModified()
         return true;
     if (AskYesNo(m_platform.Modal, QStringLiteral("File has been modified, save first?"), m_parent) != mrYes)
         return true;
+    // Whatever this save does, the document is replaced afterwards.
+    const bool replacing = m_replacing;
+    m_replacing = true;
+    const auto restore = qScopeGuard([this, replacing] { m_replacing = replacing; });
     if (!FFileName.isEmpty())
         SaveDocument(FFileName);
     else
@@ -396,8 +401,12 @@ bool TDocumentController::ConfirmEncodable(const QString& text, TTextFormat& for
         }
         return false;
     }
-    const QString question = problem + QStringLiteral("\n\nSave it as UTF-8 instead? Nothing is written otherwise.\n\r") +
-                             path;
+    const QString question =
+        problem +
+        (m_replacing ? QStringLiteral("\n\nSave it as UTF-8 instead? Otherwise nothing is written and the changes are "
+                                      "lost.\n\r")
+                     : QStringLiteral("\n\nSave it as UTF-8 instead? Nothing is written otherwise.\n\r")) +
+        path;
     if (AskYesNo(m_platform.Modal, question, m_parent) != mrYes)
         return false;
     format.Encoding = "UTF-8";

@@ -78,6 +78,7 @@ private slots:
     void unencodableCharacterRefused_data();
     void unencodableCharacterRefused();
     void saveWithEncodingRefusedKeepsTheOldEncoding();
+    void refusalBeforeANewDocumentSaysTheChangesGo();
     void autoSaveWritesNothingLossy();
     void lineEndsConvertEveryBreak();
     void commandsFollowTheDocumentKind();
@@ -246,6 +247,29 @@ void tst_EncodingCommands::saveWithEncodingRefusedKeepsTheOldEncoding()
     QCOMPARE(testfiles::read(p), bytes);
     QCOMPARE(doc().FTextFormat.Encoding, QByteArray("UTF-8"));
     QVERIFY(!doc().FModified);   // nothing changed: the file still holds the text
+}
+
+// Saving before another document takes its place: a refusal is said to lose the changes.
+void tst_EncodingCommands::refusalBeforeANewDocumentSaysTheChangesGo()
+{
+    const QByteArray bytes("caf\xE9\n");
+    const QString p = open("a.txt", bytes);
+    type(QString::fromUtf8("€"));
+    m_fx->ExpectQuestion("File has been modified, save first?", mrYes);
+    m_fx->ExpectQuestion("ISO-8859-1 cannot hold 1 character of this document:\n  € (U+20AC), line 1, column 1\n\n"
+                         "Save it as UTF-8 instead? Otherwise nothing is written and the changes are lost.\n\r" + p,
+                         mrNo);
+    run("actFileNewTextDocument");
+    QCOMPARE(testfiles::read(p), bytes);
+    QCOMPARE(memo().Text(), QString());
+    // A save of its own says what it always says.
+    open("a.txt", bytes);
+    type(QString::fromUtf8("€"));
+    m_fx->ExpectQuestion("ISO-8859-1 cannot hold 1 character of this document:\n  € (U+20AC), line 1, column 1\n\n"
+                         "Save it as UTF-8 instead? Nothing is written otherwise.\n\r" + p,
+                         mrYes);
+    run("actFileSave");
+    QCOMPARE(testfiles::read(p), QByteArray("\xE2\x82\xAC" "caf\xC3\xA9\n"));
 }
 
 void tst_EncodingCommands::autoSaveWritesNothingLossy()
