@@ -116,6 +116,7 @@ private slots:
     void sourcePagesNeverMarked();
     void textLoadedWholeIsMarked();
     void onlyLinesInViewAreChecked();
+    void longLineCheckedAroundTheView();
     void personalListHonouredAndWritten();
     void ignoreLastsTheSessionOnly();
     void suggestionReplacesWordAsOneUndo_data();
@@ -272,6 +273,26 @@ void tst_Spelling::onlyLinesInViewAreChecked()
         const QStringList marks = m_spelling->MarkedWords(p);
         QCOMPARE(marks.last(), QStringLiteral("wrng%1").arg(QChar(u'a' + 2999 % 26)));
         QVERIFY(marks.size() < 400);
+    }
+}
+
+void tst_Spelling::longLineCheckedAroundTheView()
+{
+    // One line of 200,000 characters, wrapped (plain memo), unwrapped (boilerplate memo) and
+    // as one paragraph of the rich page: only the part in view and some slack is read.
+    QString line;
+    for (int i = 0; i < 20000; ++i)
+        line += QStringLiteral("wrng%1 ").arg(QChar(u'a' + i % 26));
+    for (const TEditorPages::Page p : {TEditorPages::pgPlainText, TEditorPages::pgBoiler, TEditorPages::pgRTFEditor}) {
+        show(p, line + "\nteh end");
+        m_spelling->CheckVisible(p);
+        const QStringList marks = m_spelling->MarkedWords(p);
+        QVERIFY2(marks.size() > 10 && marks.size() < 1000, qPrintable(QString::number(marks.size())));
+        // Whole words only, the first of the line among them, and the next line's.
+        QCOMPARE(marks.first(), QString("wrnga"));
+        QCOMPARE(marks.last(), QString("teh"));
+        for (const QString& word : marks.mid(0, marks.size() - 1))
+            QVERIFY2(word.size() == 5 && word.startsWith("wrng"), qPrintable(word));
     }
 }
 
