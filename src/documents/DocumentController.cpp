@@ -1,5 +1,6 @@
 #include "DocumentController.h"
 
+#include "BigText.h"
 #include "BoilerDocuments.h"
 #include "SectionedDocuments.h"
 
@@ -151,6 +152,25 @@ bool TDocumentController::OpenDocument(const QString& path)
         ShowWarning(m_platform.Modal, kPenwell, QStringLiteral("That file doesn't exist!\n\r") + path, m_parent);
         return false;
     }
+    const qint64 size = QFileInfo(path).size();
+    if (size > kLargestOpenBytes) {
+        const QLocale c = QLocale::c();
+        ShowWarning(m_platform.Modal, kPenwell,
+                    QStringLiteral("This file is too large for Penwell to open (%1; the largest it opens is %2).\n\r")
+                            .arg(c.formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat),
+                                 c.formattedDataSize(kLargestOpenBytes, 0, QLocale::DataSizeTraditionalFormat)) +
+                        path,
+                    m_parent);
+        return false;
+    }
+    // Reading a big file takes a while: the pointer says so.
+    const bool slow = size > kLargeDocumentBytes;
+    if (slow)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursorBack = qScopeGuard([slow] {
+        if (slow)
+            QApplication::restoreOverrideCursor();
+    });
     const TBusy busy(m_busy);
     // Taken before the read: a change made while it reads is a change the user hears about.
     const TDiskStamp stamp = DiskStampOf(path);

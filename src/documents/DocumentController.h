@@ -29,6 +29,10 @@ class TSettingsFile;
 struct TFileDialogOptions;
 struct TPlatform;
 
+// Larger files are refused with a message: the editors hold a file several times over, and a
+// gigabyte took minutes and gigabytes of memory to show.
+inline constexpr qint64 kLargestOpenBytes = qint64(256) << 20;
+
 class TDocumentController : public QObject {
     Q_OBJECT
 public:

@@ -123,6 +123,8 @@ void TSnipController::lvSnipsDblClick()
         m_textTools.SetActiveSelText(SnipInsertText(snip.Text));
     else if (snip.State != TSnipText::Missing)
         warn(SnipReadProblem(snip, path));
+    else
+        FillSnipList();   // gone behind the list: its row goes too
 }
 
 void TSnipController::ToolButton26Click()
