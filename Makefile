@@ -54,7 +54,7 @@ deb: deps
 # replays the checked-in corpus.
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPENWELL_FUZZ=ON -DPENWELL_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzz_ini fuzz_rtf fuzz_wrentext fuzz_sectioned fuzz_textcodec fuzz_projects fuzz_update fuzz_occurrences
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzz_ini fuzz_rtf fuzz_wrentext fuzz_sectioned fuzz_boiler fuzz_textcodec fuzz_projects fuzz_update fuzz_occurrences
 	bash tests/fuzz/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
