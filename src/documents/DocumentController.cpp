@@ -98,6 +98,14 @@ TDocumentController::TDocumentController(TPlatform& platform, QWidget* dialogPar
     // The document's modified flag follows the editor the user changes.
     connect(&m_pages, &TEditorPages::Edited, this,
             [this](TEditorPages::Page, bool modified) { FModified = modified || m_lineEndsChosen; });
+    connect(m_pages.rtfEdit, &TRichTextEdit::PasteRefused, this, [this](qsizetype characters) {
+        const QLocale c(QLocale::English, QLocale::UnitedStates);   // the messages' own language
+        ShowWarning(m_platform.Modal, kPenwell,
+                    QStringLiteral("That is too much text to paste into a rich text document (%1 characters; "
+                                   "at most %2). Paste it into a plain text document instead.")
+                        .arg(c.toString(characters), c.toString(kLargestRichPaste)),
+                    m_parent);
+    });
 }
 
 // ---- Helpers the rows use ------------------------------------------------------------------

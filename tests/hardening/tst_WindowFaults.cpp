@@ -10,6 +10,7 @@
 #include "ProjectEntries.h"
 #include "SnipController.h"
 #include "uBigIni.h"
+#include "RichTextEdit.h"
 #include "uEditorPage.h"
 
 #include <QAction>
@@ -202,6 +203,29 @@ private slots:
         QVERIFY(text.startsWith("[pasted line 0 ") && text.endsWith("\n]"));
         QApplication::clipboard()->clear();
         page(target).Clear();
+    }
+
+    // The rich page lays out every character: a paste that would hold the window for minutes
+    // is refused with the reason, a large one goes in.
+    void clipboardTooLargeForRichText()
+    {
+        TEditorPage& rich = page(TEditorPages::pgRTFEditor);
+        w().Pages().Show(TEditorPages::pgRTFEditor);
+        rich.SetText("kept");
+        QApplication::clipboard()->setText(QString(kLargestRichPaste + 1, QLatin1Char('x')));
+        modal().Then(TScriptedModal::Ok());
+        QTest::keyClick(w().Pages().rtfEdit, Qt::Key_V, Qt::ControlModifier);   // the widget's own key
+        const QStringList told = shownSince(0);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith("That is too much text to paste into a rich text document (10,485,761 "),
+                 qPrintable(told.first()));
+        QCOMPARE(rich.Text(), QString("kept"));
+
+        QApplication::clipboard()->setText(QString(200000, QLatin1Char('y')));
+        rich.SetSelStart(4);
+        rich.Paste();
+        QCOMPARE(rich.Text().size(), 200004);
+        QApplication::clipboard()->clear();
     }
 
     // A gigabyte file is refused at once with the reason; the document shown stays.

@@ -1,5 +1,7 @@
 #include "EditorPages.h"
 
+#include "RichTextEdit.h"
+
 #include "EditFeed.h"
 #include "EditorSetup.h"
 #include "Highlighters.h"
@@ -82,7 +84,7 @@ TEditorPages::TEditorPages(const ToolBarFactory& makeToolBar, QObject* parent) :
     pgPlainTextWidget->layout()->addWidget(memEdit);
 
     QWidget* pgRTFEditorWidget = addPage(nbEditors, "pgRTFEditor");
-    rtfEdit = new QTextEdit(pgRTFEditorWidget);
+    rtfEdit = new TRichTextEdit(pgRTFEditorWidget);
     rtfEdit->setObjectName(QStringLiteral("rtfEdit"));
     rtfEdit->setTabChangesFocus(false);
     rtfEdit->setAcceptRichText(true);

@@ -3,6 +3,7 @@
 // The editor notebook: six fixed pages, one shown at a time, each with the editor that every
 // text command reaches through TEditorPage.
 
+#include "RichTextEdit.h"
 #include "uEditorPage.h"
 
 #include <QKeySequence>
@@ -63,7 +64,7 @@ public:
 
     QStackedWidget* nbEditors;
     QsciScintilla* memEdit;
-    QTextEdit* rtfEdit;
+    TRichTextEdit* rtfEdit;
     QsciScintilla* synEdit;
     QsciScintilla* memWrenText;
     QsciScintilla* synCode;
