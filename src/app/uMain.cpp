@@ -878,7 +878,7 @@ void TfrmMain::FormClose()
     tmrUpdate->stop();
     tmrAutoSave->stop();
     m_documents->AskSaveModified();
-    m_recovery->Closed();
+    m_recovery->Closed(m_documents->SaveAskedAndFailed());
     CheckProjectModified();
     const TWindowShape shape = isMinimized() ? TWindowShape::Minimized
                              : isMaximized() ? TWindowShape::Maximized

@@ -269,6 +269,7 @@ bool TDocumentController::SaveDocument(const QString& path, TSaveMode mode)
 
 bool TDocumentController::AskSaveModified()
 {
+    m_askedSaveFailed = false;
     if (!FModified)
         return true;
     if (AskYesNo(m_platform.Modal, QStringLiteral("File has been modified, save first?"), m_parent) != mrYes)
@@ -281,6 +282,7 @@ bool TDocumentController::AskSaveModified()
         SaveDocument(FFileName);
     else
         actFileSaveExecute();
+    m_askedSaveFailed = FModified;
     return true;
 }
 

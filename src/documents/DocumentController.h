@@ -61,6 +61,8 @@ public:
     bool SaveDocument(const QString& path, TSaveMode mode = TSaveMode::Interactive);
     // Offers to save unsaved changes; always true, every caller goes on.
     bool AskSaveModified();
+    // The last question was answered with a save that did not happen.
+    bool SaveAskedAndFailed() const { return m_askedSaveFailed; }
 
     // The File commands.
     void actFileNewTextDocumentExecute();
@@ -190,6 +192,7 @@ private:
     int m_busy = 0;             // reading, writing or asking: no look at the disk now
     bool m_autoSaveHeld = false;   // told once that auto-save leaves a changed file alone
     bool m_lossyHeld = false;      // told once that auto-save does not write a lossy file
+    bool m_askedSaveFailed = false;
     bool m_replacing = false;      // saving before the document is replaced: a refusal loses it
     QByteArray m_readEncoding;
     // The line ends were chosen since the last save: modified, whatever the editor's undo says.

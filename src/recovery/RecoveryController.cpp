@@ -321,12 +321,16 @@ void TRecoveryController::documentReplaced(bool keepPassword)
         m_password.clear();
 }
 
-void TRecoveryController::Closed()
+void TRecoveryController::Closed(bool keepSnapshot)
 {
     m_closed = true;
     abandonCapture();
     m_debounce.stop();
     m_maxDelay.stop();
+    if (keepSnapshot) {
+        m_writer->Wait();
+        m_slot.reset();   // the lock goes, the file stays
+    }
     dropSlot();
     m_password.clear();
     m_writer->Wait();

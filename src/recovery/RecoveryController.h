@@ -50,8 +50,10 @@ public:
     // At the first show: the files a crash left, offered one list at a time.
     void OfferRecovery();
     void AutoSaveTick();
-    // The window closes cleanly: the current file goes, and every write is finished.
-    void Closed();
+    // The window closes: every write is finished and the current file goes, unless
+    // `keepSnapshot` (the user wanted the text saved and the save failed), when the last
+    // snapshot stays to be offered at the next start.
+    void Closed(bool keepSnapshot = false);
 
     // Starts a snapshot now (when one is due).
     void Snapshot();

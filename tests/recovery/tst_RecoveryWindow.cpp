@@ -203,6 +203,21 @@ private slots:
         QCOMPARE(QDir(state()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Asked to save at close and the save did not happen (the file dialog cancelled): the
+    // text is not lost with the window, it is offered again at the next start.
+    void keptWhenTheSaveAtCloseFails()
+    {
+        m_fx->Start();
+        typeInto(pages().memEdit, "wanted, never saved");
+        snapshot();
+        m_fx->ExpectQuestion(kSaveFirst, mrYes);
+        m_fx->Modal().Then(TScriptedModal::Cancel());   // the save dialog
+        m_fx->Win->close();
+        QCOMPARE(files().size(), 1);
+        QCOMPARE(kept().Body, QByteArray("wanted, never saved"));
+        QCOMPARE(QDir(state()).entryList(QDir::Files | QDir::Hidden), files().replaceInStrings(state() + "/", ""));
+    }
+
     void encryptedWithoutPasswordIsToldOnce()
     {
         m_fx->Start();
