@@ -8,8 +8,6 @@
 #include "SpellWords.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -98,7 +96,6 @@ private:
     bool m_loadTried = false;
     QStringList m_personalWords;
     QTimer m_typing, m_view;
-    TEditorPages::Page m_pending = TEditorPages::pgNone;
 };
 
 } // namespace penwell
