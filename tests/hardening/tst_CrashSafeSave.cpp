@@ -167,6 +167,9 @@ class tst_CrashSafeSave : public QObject {
         env.insert(kChildKind, QString::fromLatin1(kind));
         env.insert(kChildTarget, target);
         env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+        // A killed child leaves its throw-away folders behind: they go with this test's.
+        QDir().mkpath(m_dir.filePath("tmp"));
+        env.insert("TMPDIR", m_dir.filePath("tmp"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
