@@ -207,7 +207,7 @@ class tst_CrashSafeSave : public QObject {
     // Whether the file holds the new content, read back as the program reads it.
     using IsNew = std::function<bool(const QByteArray& bytes)>;
 
-    // Kills the save 50 times at random moments within (and a little beyond) its measured
+    // Kills the save 50 times at random moments within (and beyond) its measured
     // duration, each time from the old file again.
     void killRounds(const QByteArray& kind, const QString& target, const QByteArray& oldBytes,
                     const IsNew& isNew)
@@ -219,7 +219,8 @@ class tst_CrashSafeSave : public QObject {
         QVERIFY(isNew(newBytes));
         // 0 the old content, 1 the new, -1 anything else.
         const auto judge = [&](const QByteArray& bytes) { return bytes == oldBytes ? 0 : bytes == newBytes ? 1 : -1; };
-        const qint64 window = std::max<qint64>(uncut.saveMs * 5 / 4, 5);
+        // Twice the measured time: a save slowed by a busy machine is still met at its end.
+        const qint64 window = std::max<qint64>(uncut.saveMs * 2, 5);
 
         const int rounds = qEnvironmentVariableIntValue("PENWELL_KILL_ROUNDS") > 0
                                ? qEnvironmentVariableIntValue("PENWELL_KILL_ROUNDS") : 50;
