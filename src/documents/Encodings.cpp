@@ -136,9 +136,9 @@ TUnencodableReport FindUnencodable(const QString& text, const QByteArray& encodi
             column = 1;
             continue;
         }
-        char32_t c = unit.unicode();
-        if (unit.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(unit, text.at(++i));
+        qsizetype units = 1;
+        const char32_t c = CodePointAt(text, i, units);
+        i += units - 1;
         if (!test.Holds(c)) {
             ++report.Count;
             if (report.First.size() < limit)

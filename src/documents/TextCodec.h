@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -28,6 +29,19 @@ struct TTextFormat {
     // written as LineEnd.
     QByteArray MixedLineEnds;
 };
+
+// The code point at `i` of an editor text, and how many UTF-16 units it takes (a lone
+// surrogate is a code point of its own).
+inline char32_t CodePointAt(QStringView s, qsizetype i, qsizetype& units)
+{
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, s[i + 1]);
+    }
+    units = 1;
+    return c.unicode();
+}
 
 struct TDecodedText {
     QString Text;   // line breaks are "\n" only

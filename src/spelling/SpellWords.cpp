@@ -1,5 +1,6 @@
 #include "SpellWords.h"
 
+#include "TextCodec.h"
 #include "uSafeFile.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 namespace penwell {
 
 namespace {
-
-// The code point at i and how many UTF-16 units it takes.
-char32_t codePointAt(QStringView text, qsizetype i, int& width)
-{
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        width = 2;
-        return QChar::surrogateToUcs4(c, text[i + 1]);
-    }
-    width = 1;
-    return c.unicode();
-}
 
 bool isWordPart(char32_t c)
 {
@@ -63,8 +52,8 @@ void splitChunk(QStringView text, qsizetype from, qsizetype to, QList<TWordSpan>
 {
     qsizetype i = from;
     while (i < to) {
-        int width = 1;
-        if (!isWordPart(codePointAt(text, i, width))) {
+        qsizetype width = 1;
+        if (!isWordPart(CodePointAt(text, i, width))) {
             i += width;
             continue;
         }
@@ -73,7 +62,7 @@ void splitChunk(QStringView text, qsizetype from, qsizetype to, QList<TWordSpan>
         bool digitOrUnderscore = false, upper = false, lower = false, unspaced = false;
         char32_t previous = 0;
         while (i < to) {
-            const char32_t c = codePointAt(text, i, width);
+            const char32_t c = CodePointAt(text, i, width);
             if (isWordPart(c)) {
                 if (QChar::isLetter(c)) {
                     ++letters;
@@ -88,9 +77,9 @@ void splitChunk(QStringView text, qsizetype from, qsizetype to, QList<TWordSpan>
                 continue;
             }
             // An apostrophe belongs to the word only between two letters ("don't").
-            int nextWidth = 1;
+            qsizetype nextWidth = 1;
             if (isApostrophe(c) && QChar::isLetter(previous) && i + width < to &&
-                QChar::isLetter(codePointAt(text, i + width, nextWidth))) {
+                QChar::isLetter(CodePointAt(text, i + width, nextWidth))) {
                 previous = c;
                 i += width;
                 continue;

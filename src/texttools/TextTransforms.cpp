@@ -1,5 +1,7 @@
 #include "TextTransforms.h"
 
+#include "TextCodec.h"
+
 #include <QCollator>
 #include <QList>
 #include <QTextBoundaryFinder>
@@ -100,17 +102,6 @@ void ForEachCharacter(QStringView text, F&& f)
 }
 
 // ---- Code points ---------------------------------------------------------------------------
-
-char32_t CodePointAt(QStringView s, qsizetype i, qsizetype& units)
-{
-    const QChar c = s[i];
-    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-        units = 2;
-        return QChar::surrogateToUcs4(c, s[i + 1]);
-    }
-    units = 1;
-    return c.unicode();
-}
 
 void AppendCodePoint(QString& out, char32_t cp)
 {

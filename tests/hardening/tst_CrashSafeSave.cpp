@@ -26,8 +26,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 using namespace penwell;
@@ -38,13 +41,22 @@ constexpr const char* kChildKind = "PENWELL_SAVE_CHILD";
 constexpr const char* kChildTarget = "PENWELL_SAVE_TARGET";
 
 // Lines of text of about `bytes` bytes, each line different, told apart by `tag`.
+// Written without a string per line: every child makes one, and a memory allocation costs
+// much under the sanitizers.
 QByteArray textOf(const char* tag, qsizetype bytes)
 {
-    QByteArray out;
-    out.reserve(bytes + 64);
-    for (int i = 0; out.size() < bytes; ++i)
-        out += tag + QByteArray(" line ") + QByteArray::number(i) + " of the text, with some words\n";
-    out.chop(1);
+    QByteArray out(bytes + 128, Qt::Uninitialized);
+    char* o = out.data();
+    const char* const end = o + bytes;
+    const std::string_view head = std::string_view(tag);
+    const std::string_view tail = " of the text, with some words\n";
+    for (int i = 0; o < end; ++i) {
+        o = std::copy(head.begin(), head.end(), o);
+        o = std::copy_n(" line ", 6, o);
+        o = std::to_chars(o, o + 16, i).ptr;
+        o = std::copy(tail.begin(), tail.end(), o);
+    }
+    out.truncate(o - out.data() - 1);
     return out;
 }
 
