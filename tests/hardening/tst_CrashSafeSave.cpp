@@ -122,6 +122,10 @@ int childMain(int argc, char** argv)
     } else {
         TWindowFixture fx;
         TfrmMain& w = fx.Start({}, false);
+        // Wrapping 20 MB of lines costs the sanitized build many seconds a child and has no
+        // part in what a save writes.
+        if (QAction* wrap = w.Action("actSettingsWordWrap"); wrap->isChecked())
+            wrap->trigger();
         TDocumentController& doc = w.Documents();
         if (kind == "plain") {
             auto* memo = qobject_cast<QsciScintilla*>(w.Pages().Editor(TEditorPages::pgPlainText).Widget());
