@@ -6,7 +6,9 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -547,7 +549,9 @@ void TWriter::listMarker(int ls)
     m_out += m_listWords[size_t(ls - 1)];
     const QTextListFormat& lf = m_listFormats[size_t(ls - 1)];
     if (!isBullet(lf.style())) {
-        const int number = RtfListStart(lf) + m_listCounters[size_t(ls - 1)];
+        // A start read from a file may be as large as an int holds: the count stops there.
+        const int number = int(std::min<qint64>(qint64(RtfListStart(lf)) + m_listCounters[size_t(ls - 1)],
+                                                std::numeric_limits<int>::max()));
         QString label;
         switch (lf.style()) {
         case QTextListFormat::ListUpperRoman: label = romanNumber(number, true); break;
