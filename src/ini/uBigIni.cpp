@@ -215,7 +215,7 @@ std::optional<TColor> StringToColor(QByteArrayView text)
 
 int TIniSection::FindKey(QByteArrayView key) const
 {
-    if (int(m_lines.size()) >= kIndexFrom) {
+    if (m_indexed || int(m_lines.size()) >= kIndexFrom) {
         ensureIndex();
         const Slot* slot = slotFor(key);
         return slot ? slot->first : -1;
@@ -232,7 +232,7 @@ int TIniSection::FindKey(QByteArrayView key) const
 
 int TIniSection::findNumberByKey(qint64 n) const
 {
-    if (int(m_lines.size()) >= kIndexFrom) {
+    if (m_indexed || int(m_lines.size()) >= kIndexFrom) {
         ensureIndex();
         if (n < qint64(m_numbered.size()))
             return m_numbered[n].first;
@@ -1062,6 +1062,10 @@ void TBigIniFile::readList(const IniText& section, List& target, const IniText& 
     const TIniSection* s = si < 0 ? nullptr : &Sections[si];
     const qint32 stored = s ? s->LiveCount() : 0;
     n = std::min<qint64>(n, qint64(stored) + kMaxMissingItems);
+    // A count beyond the lines held means a search for every missing item: through the index,
+    // not line by line.
+    if (s && n > stored)
+        s->Index();
     target.reserve(target.size() + n);
     for (qint32 i = 1; i <= n; ++i) {
         const int pos = s ? s->FindNumber(i) : -1;

@@ -77,6 +77,7 @@ public:
     QByteArray Name;
 
     int FindKey(QByteArrayView key) const;      // position of the first line with that key, or -1
+    void Index() const { ensureIndex(); }       // key lookups through the index even when small
     int FindNumber(qint64 n) const              // the same for the numbered-list key n (n >= 1)
     {
         if (m_indexed && n < qint64(m_numbered.size()))

@@ -440,6 +440,21 @@ void tst_BigIni::damagedCountStaysBounded()
     QCOMPARE(items.mid(0, 3), (QByteArrayList{"a", "b", "?"}));
     ini.WriteList("L", QByteArrayList{"x"});
     QCOMPARE(doc(ini), QByteArray("[L]|Count=1|1=x|"));
+
+    // Such a count sends a small section's lookups through its index; they answer as a search
+    // line by line does, before and after it changes.
+    TBigIniFile small(fileWith("[L]\nCount=70000\n1=a\nName=n\n60000=far\n1=second\n"));
+    items.clear();
+    small.ReadList("L", items, "?");
+    QCOMPARE(items.size(), 5 + 65536);
+    QCOMPARE(items.mid(0, 2), (QByteArrayList{"a", "?"}));
+    QCOMPARE(items.at(59999), QByteArray("far"));
+    QCOMPARE(small.ReadString("L", "NAME", ""), QByteArray("n"));
+    small.WriteString("L", "2", "b");
+    small.DeleteKey("L", "name");
+    QCOMPARE(small.ReadString("L", "2", ""), QByteArray("b"));
+    QCOMPARE(small.ReadString("L", "Name", "gone"), QByteArray("gone"));
+    QCOMPARE(doc(small), QByteArray("[L]|Count=70000|1=a|60000=far|1=second|2=b|"));
 }
 
 void tst_BigIni::largeListRoundTrip()
