@@ -300,9 +300,16 @@ QString ReverseText(const QString& text)
 
 QString JumbleText(const QString& text, const TDraw& draw)
 {
-    const QString t = TrimText(text);
-    if (t.isEmpty())
+    // A view of the trimmed text: a copy of ten million characters only to read them once
+    // is a cost the user waits for.
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    if (begin == end)
         return text;
+    const QStringView t = QStringView(text).sliced(begin, end - begin);
     // starts[i] is where character i begins; empty when every character is one code unit.
     std::vector<qsizetype> starts;
     if (!AllSimple(t)) {

@@ -1,5 +1,6 @@
 // The selection commands and the search as functions of text, without an editor.
 
+#include "JumbleEngine.h"
 #include "TextSearch.h"
 #include "TextTransforms.h"
 
@@ -429,21 +430,48 @@ void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime_data()
 {
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<int>("draws");   // 0 random, 1 always the first, 2 always the largest
-    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 65536, 65537, 300001, 1200007})
+    QTest::addColumn<qsizetype>("largest");   // the most items worked at once; 0: as shipped
+    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 65536, 65537, 300001, 1048576, 1048577, 1200007})
         for (int draws : {0, 1, 2})
-            QTest::addRow("%lld items, draws %d", qlonglong(count), draws) << count << draws;
+            QTest::addRow("%lld items, draws %d", qlonglong(count), draws) << count << draws << qsizetype(0);
+    // Ranges split again and again, as selections of tens of millions of characters are, on
+    // one core and on two; and the build for any processor.
+    for (qsizetype count : {300001, 1200007})
+        for (int draws : {0, 1, 2})
+            QTest::addRow("%lld items, draws %d, 1000 at once", qlonglong(count), draws)
+                << count << draws << qsizetype(1000);
 }
 
 void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime()
 {
     QFETCH(qsizetype, count);
     QFETCH(int, draws);
+    QFETCH(qsizetype, largest);
     const auto drawing = [draws](std::mt19937& gen) -> TDraw {
         return [draws, &gen](qsizetype n) { return draws == 1 ? 0 : draws == 2 ? n - 1 : DrawBelow(gen, n); };
     };
-    std::mt19937 a(count), b(count);
-    const std::vector<quint32> order = JumbleOrder(count, drawing(a));
+    std::mt19937 a(count), b(count), c(count);
+    std::vector<quint32> order;
+    if (largest) {
+        order.resize(size_t(count));
+        Jumble<quint32>(count, drawing(a), nullptr, order.data(), largest);
+    } else {
+        order = JumbleOrder(count, drawing(a));
+    }
     QVERIFY(order == TakenOneAtATime(count, drawing(b)));
+    // Units take the same way, each with its own value (as far as 16 bits tell them apart).
+    const auto unitOf = [](quint32 item) { return QChar(char16_t(0x20 + item % 0xD000)); };
+    const size_t size = size_t(count);
+    std::vector<QChar> units(size), out(size);
+    for (qsizetype i = 0; i < count; ++i)
+        units[size_t(i)] = unitOf(quint32(i));
+    if (largest)
+        Jumble(count, drawing(c), units.data(), out.data(), largest);
+    else
+        JumbleUnits(units.data(), count, out.data(), drawing(c));
+    for (qsizetype i = 0; i < count; ++i)
+        if (out[size_t(i)] != unitOf(order[size_t(i)]))
+            QFAIL(qPrintable(QStringLiteral("unit %1 differs").arg(i)));
 }
 
 void tst_TextTransforms::findIgnoringCaseAtEveryPlace()
