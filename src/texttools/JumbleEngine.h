@@ -383,7 +383,8 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
     TBuffer<TTake> firstTakes(count), firstSpare(count), secondTakes(second), secondSpare(second);
     TBuffer<T> left(second);
     TBuffer<quint32> ranks(second);
-    // While the first core draws, the second takes the pages the first will write to next.
+    // While the first core draws, the second takes the pages the first will write to next;
+    // the first waits for that before writing to any of them.
     std::latch touched(1), drawn(1);
     std::thread worker([&] {
         // Each part of the first receives about as many takes as its share of the places.
@@ -392,10 +393,10 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
             TBuffer<TTake>::Touch(firstTakes.Data.get() + a, std::min(b - a, (b - a) * 6 / 10));
         }
         TBuffer<T>::Touch(out, count);
+        left.Touch(second);
         touched.count_down();
         secondTakes.Touch(second);
         ranks.Touch(second);
-        left.Touch(second);
         drawn.wait();
         qsizetype counts[kFan];
         Split(second, second, secondTakes.Data.get(),
