@@ -12,6 +12,8 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -350,6 +352,17 @@ TTake Drawn(const TDraw& draw, qsizetype left, quint32 step)
     return TTake{quint32(r == 0 ? 0 : r - 1), step};
 }
 
+// A thread for `work`, or none when the system will not start one.
+template <typename Work>
+std::optional<std::thread> TryThread(Work&& work)
+{
+    try {
+        return std::thread(std::forward<Work>(work));
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
 // out[step] = units[item], or the item itself without units; `largest` is the most items a
 // range may hold (smaller only to try the splitting on small counts).
 template <typename T>
@@ -360,7 +373,7 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
     TBuffer<T>::AdviseHugePages(out, size_t(count) * sizeof(T));
     const auto unit = [units](quint32 item) { return units ? units[item] : T(item); };
     const auto place = [out, &unit](quint32 step, quint32 item) { out[step] = unit(item); };
-    if (count < kTwoCores || std::thread::hardware_concurrency() < 2) {
+    const auto oneCore = [&] {
         TBuffer<TTake> takes(count), spare(count);
         const auto next = [count, &draw](qsizetype i) { return Drawn(draw, count - i, quint32(i)); };
         TResolver<decltype(place)> resolver(largest, place);
@@ -373,8 +386,9 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
         qsizetype counts[kFan];
         Split(count, count, spare.Data.get(), next, counts);
         resolver.ResolveParts(spare.Data.get(), counts, takes.Data.get(), count, 0, kFan);
-        return;
-    }
+    };
+    if (count < kTwoCores || std::thread::hardware_concurrency() < 2)
+        return oneCore();
     // With two cores the places split in two. The first part is taken from all the items;
     // the second, drawn over what the first leaves, is worked out at the same time as ranks
     // among those left, and turned into units once the first part has said which they are.
@@ -383,10 +397,15 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
     TBuffer<TTake> firstTakes(count), firstSpare(count), secondTakes(second), secondSpare(second);
     TBuffer<T> left(second);
     TBuffer<quint32> ranks(second);
+    quint32* rank = ranks.Data.get();
+    const auto toRank = [rank](quint32 step, quint32 r) { rank[step] = r; };
+    // Everything that may fail is made before the second core starts.
+    TResolver<decltype(place), T, decltype(unit)> firstResolver(largest, place, left.Data.get(), unit);
+    TResolver<decltype(toRank)> secondResolver(largest, toRank);
     // While the first core draws, the second takes the pages the first will write to next;
     // the first waits for that before writing to any of them.
     std::latch touched(1), drawn(1);
-    std::thread worker([&] {
+    std::optional<std::thread> worker = TryThread([&] {
         // Each part of the first receives about as many takes as its share of the places.
         for (int p = 0; p < kFan; ++p) {
             const qsizetype a = PartStart(count, p), b = PartStart(count, p + 1);
@@ -401,11 +420,10 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
         qsizetype counts[kFan];
         Split(second, second, secondTakes.Data.get(),
               [second, &draw](qsizetype j) { return Drawn(draw, second - j, quint32(j)); }, counts);
-        quint32* rank = ranks.Data.get();
-        const auto toRank = [rank](quint32 step, quint32 r) { rank[step] = r; };
-        TResolver<decltype(toRank)>(largest, toRank).ResolveParts(secondTakes.Data.get(), counts,
-                                                          secondSpare.Data.get(), second, 0, kFan);
+        secondResolver.ResolveParts(secondTakes.Data.get(), counts, secondSpare.Data.get(), second, 0, kFan);
     });
+    if (!worker)
+        return oneCore();
     // Only the ranks at first; the places are their order.
     auto* r = reinterpret_cast<quint32*>(firstSpare.Data.get());
     for (qsizetype i = 0; i < first; ++i)
@@ -414,18 +432,17 @@ void Jumble(qsizetype count, const TDraw& draw, const T* units, T* out, qsizetyp
     touched.wait();
     qsizetype counts[kFan];
     Split(count, first, firstTakes.Data.get(), [r](qsizetype i) { return TTake{r[i], quint32(i)}; }, counts);
-    TResolver<decltype(place), T, decltype(unit)>(largest, place, left.Data.get(), unit)
-        .ResolveParts(firstTakes.Data.get(), counts, firstSpare.Data.get(), count, 0, kFan);
-    worker.join();
+    firstResolver.ResolveParts(firstTakes.Data.get(), counts, firstSpare.Data.get(), count, 0, kFan);
+    worker->join();
     const auto finish = [&](qsizetype from, qsizetype to) {
         const T* l = left.Data.get();
-        const quint32* rank = ranks.Data.get();
         for (qsizetype j = from; j < to; ++j)
             out[first + j] = l[rank[j]];
     };
-    std::thread half(finish, 0, second / 2);
-    finish(second / 2, second);
-    half.join();
+    std::optional<std::thread> half = TryThread([&] { finish(0, second / 2); });
+    finish(half ? second / 2 : 0, second);
+    if (half)
+        half->join();
 }
 
 } // namespace
