@@ -8,6 +8,7 @@ BENCH_DIR   := build/bench
 DEB_DIR     := build/deb
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS ?= 10
 PREFIX      ?= /usr/local
 
 deps:
@@ -24,8 +25,11 @@ build-test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENWELL_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j$(JOBS)
 
+# After the tests, a short run of every fuzz target, so that each run of the tests also tries
+# inputs nobody has written down.
 test: build-test
 	bash scripts/run-tests $(TEST_DIR)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench-deps:
 	bash scripts/install-deps bench
@@ -50,8 +54,8 @@ deb: deps
 	cd $(DEB_DIR) && cpack -G DEB
 	@ls $(DEB_DIR)/penwell_*.deb
 
-# libFuzzer under ASan and UBSan (clang), each target for FUZZ_SECONDS; `make test` only
-# replays the checked-in corpus.
+# libFuzzer under ASan and UBSan (clang), each target for FUZZ_SECONDS; `make test` replays the
+# checked-in corpus among its tests and then runs this for TEST_FUZZ_SECONDS.
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPENWELL_FUZZ=ON -DPENWELL_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzz_ini fuzz_rtf fuzz_wrentext fuzz_sectioned fuzz_boiler fuzz_textcodec fuzz_projects fuzz_update fuzz_occurrences
