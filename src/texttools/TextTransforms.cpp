@@ -143,20 +143,35 @@ bool IsWordDelimiter(QChar c)
 
 // ---- Trims and case -------------------------------------------------------------------------
 
-QString TrimLeftText(const QString& text)
+namespace {
+
+qsizetype LeadingBlanks(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    return text.mid(i);
+    return i;
 }
 
-QString TrimRightText(const QString& text)
+// Where the text ends without its trailing blanks.
+qsizetype EndWithoutBlanks(QStringView text)
 {
     qsizetype n = text.size();
     while (n > 0 && IsBlank(text[n - 1]))
         --n;
-    return text.left(n);
+    return n;
+}
+
+} // namespace
+
+QString TrimLeftText(const QString& text)
+{
+    return text.mid(LeadingBlanks(text));
+}
+
+QString TrimRightText(const QString& text)
+{
+    return text.left(EndWithoutBlanks(text));
 }
 
 QString TrimText(const QString& text)
@@ -302,11 +317,7 @@ QString JumbleText(const QString& text, const TDraw& draw)
 {
     // A view of the trimmed text: a copy of ten million characters only to read them once
     // is a cost the user waits for.
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
+    const qsizetype end = EndWithoutBlanks(text), begin = LeadingBlanks(QStringView(text).first(end));
     if (begin == end)
         return text;
     const QStringView t = QStringView(text).sliced(begin, end - begin);
