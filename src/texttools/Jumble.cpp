@@ -7,8 +7,8 @@ namespace penwell {
 #if defined(PENWELL_JUMBLE_AVX2)
 // Built apart for processors with AVX2 and BMI2 (JumbleAvx2.cpp).
 namespace avx2 {
-void JumbleOrder(qsizetype count, const TDraw& draw, quint32* out);
-void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraw& draw);
+void JumbleOrder(qsizetype count, const TDraws& draws, quint32* out);
+void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraws& draws);
 } // namespace avx2
 
 namespace {
@@ -23,26 +23,26 @@ bool UseAvx2()
 } // namespace
 #endif
 
-std::vector<quint32> JumbleOrder(qsizetype count, const TDraw& draw)
+std::vector<quint32> JumbleOrder(qsizetype count, const TDraws& draws)
 {
     std::vector<quint32> order(size_t(std::max<qsizetype>(count, 0)));
 #if defined(PENWELL_JUMBLE_AVX2)
     if (UseAvx2()) {
-        avx2::JumbleOrder(count, draw, order.data());
+        avx2::JumbleOrder(count, draws, order.data());
         return order;
     }
 #endif
-    Jumble<quint32>(count, draw, nullptr, order.data());
+    Jumble<quint32>(count, draws, nullptr, order.data());
     return order;
 }
 
-void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraw& draw)
+void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraws& draws)
 {
 #if defined(PENWELL_JUMBLE_AVX2)
     if (UseAvx2())
-        return avx2::JumbleUnits(units, count, out, draw);
+        return avx2::JumbleUnits(units, count, out, draws);
 #endif
-    Jumble(count, draw, units, out);
+    Jumble(count, draws, units, out);
 }
 
 } // namespace penwell

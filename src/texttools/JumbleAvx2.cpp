@@ -3,14 +3,14 @@
 
 namespace penwell::avx2 {
 
-void JumbleOrder(qsizetype count, const TDraw& draw, quint32* out)
+void JumbleOrder(qsizetype count, const TDraws& draws, quint32* out)
 {
-    Jumble<quint32>(count, draw, nullptr, out);
+    Jumble<quint32>(count, draws, nullptr, out);
 }
 
-void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraw& draw)
+void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraws& draws)
 {
-    Jumble(count, draw, units, out);
+    Jumble(count, draws, units, out);
 }
 
 } // namespace penwell::avx2

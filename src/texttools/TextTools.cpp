@@ -171,7 +171,7 @@ void TTextTools::actSelectionNumberNoneExecute() { numberLines(QLatin1Char(' '))
 void TTextTools::actSelectionJumbleExecute()
 {
     transform([this](const QString& s) {
-        return JumbleText(s, [this](qsizetype n) { return DrawBelow(m_jumble, n); });
+        return JumbleText(s, m_jumble.Next());
     }, false);
 }
 

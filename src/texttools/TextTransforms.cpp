@@ -313,7 +313,7 @@ QString ReverseText(const QString& text)
     return out;
 }
 
-QString JumbleText(const QString& text, const TDraw& draw)
+QString JumbleText(const QString& text, const TDraws& draws)
 {
     // A view of the trimmed text: a copy of ten million characters only to read them once
     // is a cost the user waits for.
@@ -330,12 +330,12 @@ QString JumbleText(const QString& text, const TDraw& draw)
     const qsizetype count = starts.empty() ? t.size() : qsizetype(starts.size()) - 1;
     QString out(t.size(), Qt::Uninitialized);
     if (starts.empty()) {
-        JumbleUnits(t.constData(), count, out.data(), draw);
+        JumbleUnits(t.constData(), count, out.data(), draws);
         return out;
     }
     QChar* o = out.data();
     const QChar* s = t.constData();
-    for (quint32 i : JumbleOrder(count, draw))
+    for (quint32 i : JumbleOrder(count, draws))
         o = std::copy(s + starts[size_t(i)], s + starts[size_t(i) + 1], o);
     return out;
 }

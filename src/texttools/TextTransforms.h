@@ -45,7 +45,7 @@ QString ReverseText(const QString& text);
 // The trimmed text's characters, drawn one at a time: a draw r takes the character at 1-based
 // position r of what is left, or the first one when r is 0. Characters stay whole as in
 // ReverseText.
-QString JumbleText(const QString& text, const TDraw& draw);
+QString JumbleText(const QString& text, const TDraws& draws);
 
 // A reversible shift of the text's UTF-8 bytes by a fixed constant, written as Base64 in
 // lines of 76: plain ASCII without blanks, which every editor and every format keeps.

@@ -14,18 +14,25 @@ using namespace penwell;
 
 namespace {
 
-// Draws from a script: -1 stands for the largest value, n - 1.
-QString FromDraws(const QString& text, QList<qsizetype> draws)
+// Draws from a script, by step: -1 stands for the largest value, n - 1; past its end, 0.
+TDraws Scripted(QList<qsizetype> script)
 {
-    return JumbleText(text, [&draws](qsizetype n) {
-        const qsizetype r = draws.isEmpty() ? 0 : draws.takeFirst();
-        return r < 0 ? n - 1 : r;
-    });
+    return [script](qsizetype step, qsizetype count, quint32* out, qsizetype many) {
+        for (qsizetype j = 0; j < many; ++j) {
+            const qsizetype r = step + j < script.size() ? script[step + j] : 0;
+            out[j] = quint32(r < 0 ? count - step - j - 1 : r);
+        }
+    };
 }
 
-QString Seeded(const QString& text, std::mt19937& gen)
+QString FromDraws(const QString& text, const QList<qsizetype>& draws)
 {
-    return JumbleText(text, [&gen](qsizetype n) { return DrawBelow(gen, n); });
+    return JumbleText(text, Scripted(draws));
+}
+
+QString Seeded(const QString& text, TJumbleGenerator& gen)
+{
+    return JumbleText(text, gen.Next());
 }
 
 QStringList Characters(const QString& text)
@@ -245,7 +252,7 @@ void tst_TextTransforms::jumbleFollowsThePositionRule()
 
 void tst_TextTransforms::jumbleDrawsFirstTwiceAsOftenAndNeverTheLast()
 {
-    std::mt19937 gen(7);
+    TJumbleGenerator gen(7);
     QHash<QChar, int> firsts;
     const int runs = 20000;
     for (int i = 0; i < runs; ++i) {
@@ -267,7 +274,7 @@ void tst_TextTransforms::jumbleDrawsFirstTwiceAsOftenAndNeverTheLast()
 
 void tst_TextTransforms::jumbleKeepsCharactersWhole()
 {
-    std::mt19937 gen(1);
+    TJumbleGenerator gen(1);
     // No flags here: two flags side by side would pair their halves anew.
     const QString pieces = QString::fromUtf8("Caf\x65\xCC\x81 \xF0\x9F\x98\x80 \xF0\x9F\x91\xA8\xE2\x80\x8D"
                                              "\xF0\x9F\x91\xA9 \xED\x95\x9C x\r\ny");
@@ -404,7 +411,7 @@ void tst_TextTransforms::find()
 }
 
 // The rule taken literally, one item at a time from a counting tree, for orders of any size.
-std::vector<quint32> TakenOneAtATime(qsizetype count, const TDraw& draw)
+std::vector<quint32> TakenOneAtATime(qsizetype count, const TDraws& draws)
 {
     std::vector<qsizetype> tree(size_t(count) + 1, 0);
     for (qsizetype i = 1; i <= count; ++i)
@@ -412,7 +419,8 @@ std::vector<quint32> TakenOneAtATime(qsizetype count, const TDraw& draw)
             ++tree[size_t(j)];
     std::vector<quint32> order;
     for (qsizetype n = count; n > 0; --n) {
-        const qsizetype r = draw(n);
+        quint32 r = 0;
+        draws(count - n, count, &r, 1);
         qsizetype k = r == 0 ? 1 : r, at = 0;   // 1-based rank of the item taken
         for (qsizetype step = qsizetype(std::bit_floor(size_t(count))); step; step >>= 1)
             if (at + step <= count && tree[size_t(at + step)] < k) {
@@ -431,7 +439,7 @@ void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime_data()
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<int>("draws");   // 0 random, 1 always the first, 2 always the largest
     QTest::addColumn<qsizetype>("largest");   // the most items worked at once; 0: as shipped
-    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 65536, 65537, 300001, 1048576, 1048577, 1200007})
+    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 4096, 4097, 65536, 65537, 300001, 1048577, 1200007})
         for (int draws : {0, 1, 2})
             QTest::addRow("%lld items, draws %d", qlonglong(count), draws) << count << draws << qsizetype(0);
     // Ranges split again and again, as selections of tens of millions of characters are, on
@@ -447,18 +455,16 @@ void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime()
     QFETCH(qsizetype, count);
     QFETCH(int, draws);
     QFETCH(qsizetype, largest);
-    const auto drawing = [draws](std::mt19937& gen) -> TDraw {
-        return [draws, &gen](qsizetype n) { return draws == 1 ? 0 : draws == 2 ? n - 1 : DrawBelow(gen, n); };
-    };
-    std::mt19937 a(count), b(count), c(count);
+    const TDraws drawing = draws == 1 ? Scripted({}) : draws == 2 ? Scripted(QList<qsizetype>(count, -1))
+                                                                  : TJumbleGenerator(quint64(count)).Next();
     std::vector<quint32> order;
     if (largest) {
         order.resize(size_t(count));
-        Jumble<quint32>(count, drawing(a), nullptr, order.data(), largest);
+        Jumble<quint32>(count, drawing, nullptr, order.data(), largest);
     } else {
-        order = JumbleOrder(count, drawing(a));
+        order = JumbleOrder(count, drawing);
     }
-    QVERIFY(order == TakenOneAtATime(count, drawing(b)));
+    QVERIFY(order == TakenOneAtATime(count, drawing));
     // Units take the same way, each with its own value (as far as 16 bits tell them apart).
     const auto unitOf = [](quint32 item) { return QChar(char16_t(0x20 + item % 0xD000)); };
     const size_t size = size_t(count);
@@ -466,9 +472,9 @@ void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime()
     for (qsizetype i = 0; i < count; ++i)
         units[size_t(i)] = unitOf(quint32(i));
     if (largest)
-        Jumble(count, drawing(c), units.data(), out.data(), largest);
+        Jumble(count, drawing, units.data(), out.data(), largest);
     else
-        JumbleUnits(units.data(), count, out.data(), drawing(c));
+        JumbleUnits(units.data(), count, out.data(), drawing);
     for (qsizetype i = 0; i < count; ++i)
         if (out[size_t(i)] != unitOf(order[size_t(i)]))
             QFAIL(qPrintable(QStringLiteral("unit %1 differs").arg(i)));
