@@ -1,5 +1,6 @@
 #include "TextTransforms.h"
 
+#include "CaseMapping.h"
 #include "TextCodec.h"
 
 #include <QCollator>
@@ -186,12 +187,12 @@ bool IsBlankText(QStringView text)
 
 QString UpperCaseText(const QString& text)
 {
-    return text.toUpper();
+    return UpperCased(text);
 }
 
 QString LowerCaseText(const QString& text)
 {
-    return text.toLower();
+    return LowerCased(text);
 }
 
 QString SentenceCase(const QString& text)
@@ -202,18 +203,36 @@ QString SentenceCase(const QString& text)
     const char32_t first = CodePointAt(text, 0, units);
     QString out;
     AppendCodePoint(out, QChar::toTitleCase(first));
-    return out + text.mid(units).toLower();
+    return out + LowerCased(QStringView(text).sliced(units));
 }
 
 QString TitleCase(const QString& text)
 {
-    const QString lower = text.toLower();
-    return Capitalised(lower, [](qsizetype i, QStringView s) {
+    QString out = LowerCased(text);
+    const auto startsWord = [](qsizetype i, QStringView s) {
         if (i == 0)
             return true;
         const QChar before = s[i - 1];
         return before == u' ' || before == u',' || before == u'.' || before == u';';
-    });
+    };
+    // The first letters change in place, as long as each keeps its length in code units.
+    QChar* d = out.data();
+    const qsizetype n = out.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!startsWord(i, out))
+            continue;
+        qsizetype units = 1;
+        const char32_t title = QChar::toTitleCase(CodePointAt(out, i, units));
+        if (QChar::requiresSurrogates(title) != (units == 2))
+            return Capitalised(LowerCased(text), startsWord);
+        if (units == 2) {
+            d[i] = QChar(QChar::highSurrogate(title));
+            d[i + 1] = QChar(QChar::lowSurrogate(title));
+        } else {
+            d[i] = QChar(char16_t(title));
+        }
+    }
+    return out;
 }
 
 // ---- Line lists -------------------------------------------------------------------------------

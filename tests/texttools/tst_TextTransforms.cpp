@@ -59,6 +59,7 @@ private slots:
     void trims();
     void cases_data();
     void cases();
+    void caseAgreesWithTheToolkitEverywhere();
     void lineLists_data();
     void lineLists();
     void sortFollowsTheCollator();
@@ -129,6 +130,8 @@ void tst_TextTransforms::cases_data()
     QTest::newRow("sharp s grows") << u("straße") << u("STRASSE") << u("straße") << u("Straße") << u("Straße");
     QTest::newRow("digraph capitalises as one") << u("ǆungla") << u("ǄUNGLA") << u("ǆungla") << u("ǅungla")
                                                 << u("ǅungla");
+    // Title Case capitalises the small form: the dot stays a mark of its own.
+    QTest::newRow("dotted capital I grows when small") << u("\xC4\xB0x") << u("\xC4\xB0X") << u("i\xCC\x87x") << u("\xC4\xB0x") << u("I\xCC\x87x");
     QTest::newRow("outside the first plane") << u("𐐨x 𐐨") << u("𐐀X 𐐀") << u("𐐨x 𐐨") << u("𐐀x 𐐨") << u("𐐀x 𐐀");
 }
 
@@ -143,6 +146,39 @@ void tst_TextTransforms::cases()
     QCOMPARE(LowerCaseText(text), lower);
     QCOMPARE(SentenceCase(text), sentence);
     QCOMPARE(TitleCase(text), title);
+}
+
+void tst_TextTransforms::caseAgreesWithTheToolkitEverywhere()
+{
+    // Every code point, side by side with others and between letters that have context rules
+    // in some systems (final sigma), upper- and lower-cased as the toolkit does.
+    for (char32_t from = 0; from < 0x110000; from += 256) {
+        std::u32string plain, framed;
+        for (char32_t cp = from; cp < from + 256; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000)
+                continue;
+            plain += cp;
+            framed += U"a";
+            framed += cp;
+            framed += U"\u03A3 ";
+        }
+        for (const std::u32string& u : {plain, framed}) {
+            const QString text = QString::fromStdU32String(u);
+            if (UpperCaseText(text) != text.toUpper() || LowerCaseText(text) != text.toLower())
+                QFAIL(qPrintable(QStringLiteral("differs from U+%1 on").arg(uint(from), 4, 16, QLatin1Char('0'))));
+        }
+    }
+    // Many letters that grow.
+    const QString sharp = QString(200000, QChar(0xDF)) + "x";
+    QCOMPARE(UpperCaseText(sharp), sharp.toUpper());
+    // A NUL, and lone surrogates among letters: kept as they are (the toolkit makes them
+    // U+FFFD, or not, depending on the rest of the text).
+    const auto text = [](std::initializer_list<char16_t> units) {
+        return QString::fromUtf16(units.begin(), qsizetype(units.size()));
+    };
+    const QString odd = text({u'a', 0, u'b', 0xD800, 0xE9, u'c', 0xDC00, 0x0130});
+    QCOMPARE(UpperCaseText(odd), text({u'A', 0, u'B', 0xD800, 0xC9, u'C', 0xDC00, 0x0130}));
+    QCOMPARE(LowerCaseText(odd), text({u'a', 0, u'b', 0xD800, 0xE9, u'c', 0xDC00, u'i', 0x0307}));
 }
 
 void tst_TextTransforms::lineLists_data()
