@@ -60,6 +60,10 @@ void reset(TEditorPages::Page p, const QString& text, bool selectAll = true)
 {
     g_win->Pages().Show(p);
     TEditorPage& e = page(p);
+    // Asking where the selection starts turns on the source page's index of characters by line,
+    // as the first text command does, and every edit after keeps it up to date: the baseline
+    // pays for that upkeep as the commands do.
+    e.SelStart();
     e.SetText(text);
     static_cast<QsciScintilla*>(e.Widget())->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     if (selectAll)
