@@ -245,8 +245,9 @@ QString SortLines(const QString& text, const QCollator& collator, bool descendin
     // In the C locale the toolkit's keys are the bare code points, whatever the collator's case
     // rule: fold the lines first so the keys agree with its comparison.
     const bool foldFirst = collator.locale().language() == QLocale::C && collator.caseSensitivity() == Qt::CaseInsensitive;
+    // The collator only reads the line while it makes the key: no copy of it is needed.
     auto keyOf = [foldFirst](const QCollator& c, QStringView line) {
-        return c.sortKey(foldFirst ? line.toString().toCaseFolded() : line.toString());
+        return c.sortKey(foldFirst ? line.toString().toCaseFolded() : QString::fromRawData(line.data(), line.size()));
     };
     // The keys are most of the work: a big list has its second half keyed on another core,
     // by a collator of its own (one collator is not to be shared between threads).
