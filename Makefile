@@ -1,14 +1,18 @@
-# Penwell: `make run` starts the editor, `make test` runs every test headless.
-.PHONY: deps bench-deps run test bench build-run build-test install deb clean fuzz
+# Penwell: `make run` starts the editor, `make test` runs every test headless, `make check`
+# the quick lanes a contributor runs after each change.
+.PHONY: deps bench-deps run test check hardening bench build-run build-test build-hardening install deb clean fuzz
 
 JOBS        ?= 2
 RUN_DIR     := build/run
 TEST_DIR    := build/test
+HARD_DIR    := build/hardening
 BENCH_DIR   := build/bench
 DEB_DIR     := build/deb
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
-TEST_FUZZ_SECONDS ?= 10
+# Kills of each save in `make test`; `make hardening` runs the full proof.
+TEST_KILL_ROUNDS ?= 12
+FULL_KILL_ROUNDS ?= 50
 PREFIX      ?= /usr/local
 
 deps:
@@ -21,15 +25,32 @@ build-run: deps
 run: build-run
 	$(RUN_DIR)/src/app/penwell
 
+# The unit, window and fuzz-replay lanes, under AddressSanitizer and UndefinedBehaviorSanitizer;
+# line tables are all the sanitizers' reports need, and much cheaper than full debug info.
 build-test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DPENWELL_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPENWELL_SANITIZE=ON \
+	  "-DPENWELL_TEST_LANES=unit;window;fuzz"
 	cmake --build $(TEST_DIR) -j$(JOBS)
 
-# After the tests, a short run of every fuzz target, so that each run of the tests also tries
-# inputs nobody has written down.
-test: build-test
+# The hardening and packaging lanes, optimised as the program ships: the kills, full disks and
+# huge inputs prove what happens to the files, which needs no sanitizer and much time under one.
+build-hardening: deps
+	cmake -S . -B $(HARD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  "-DPENWELL_TEST_LANES=hardening;packaging"
+	cmake --build $(HARD_DIR) -j$(JOBS)
+
+# The contributor's loop: logic and window tests.
+check: build-test
+	bash scripts/run-tests $(TEST_DIR) -L 'unit|window'
+
+# Every lane. The libFuzzer run is `make fuzz`: the corpus replay here covers what it found.
+test: build-test build-hardening
 	bash scripts/run-tests $(TEST_DIR)
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	PENWELL_KILL_ROUNDS=$(TEST_KILL_ROUNDS) bash scripts/run-tests $(HARD_DIR)
+
+# The full kill proof: every save killed FULL_KILL_ROUNDS times.
+hardening: build-hardening
+	PENWELL_KILL_ROUNDS=$(FULL_KILL_ROUNDS) bash scripts/run-tests $(HARD_DIR) -L hardening
 
 bench-deps:
 	bash scripts/install-deps bench
@@ -55,7 +76,7 @@ deb: deps
 	@ls $(DEB_DIR)/penwell_*.deb
 
 # libFuzzer under ASan and UBSan (clang), each target for FUZZ_SECONDS; `make test` replays the
-# checked-in corpus among its tests and then runs this for TEST_FUZZ_SECONDS.
+# checked-in corpus among its tests.
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPENWELL_FUZZ=ON -DPENWELL_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzz_ini fuzz_rtf fuzz_wrentext fuzz_sectioned fuzz_boiler fuzz_textcodec fuzz_projects fuzz_update fuzz_occurrences
