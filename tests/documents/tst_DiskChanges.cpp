@@ -1,6 +1,7 @@
 // A document whose file is changed, replaced, deleted or moved behind the window: the user is
 // asked on return, once per change, and a save never writes over such a file unasked.
 
+#include "Waits.h"
 #include "WindowFixture.h"
 #include "DiskWatch.h"
 #include "DocumentController.h"
@@ -71,7 +72,7 @@ class tst_DiskChanges : public QObject {
     {
         QEvent activation(QEvent::WindowActivate);
         QApplication::sendEvent(&w(), &activation);
-        QTRY_COMPARE(modal().Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(modal().Pending(), 0, testwaits::kEventMs);
         QCoreApplication::processEvents();
     }
     int questions() const { return int(m_fx->Modal().Shown.size()); }
@@ -291,7 +292,7 @@ void tst_DiskChanges::noQuestionWhileADialogIsOpen()
     m_fx->ExpectQuestion(changedQuestion(p), mrYes);
     w().Action("actFileOpen")->trigger();
     QCOMPARE(shownInside, 1);   // only the file dialog itself
-    QTRY_COMPARE(modal().Pending(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(modal().Pending(), 0, testwaits::kEventMs);
     QCOMPARE(memo().Text(), QString("theirs\n"));
 
     // Nor while Penwell is saving: here a save's own question is open.
@@ -308,7 +309,7 @@ void tst_DiskChanges::noQuestionWhileADialogIsOpen()
     m_fx->ExpectQuestion(changedQuestion(r), mrNo);
     w().Action("actFileSave")->trigger();
     QCOMPARE(shownInside, 0);
-    QTRY_COMPARE(modal().Pending(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(modal().Pending(), 0, testwaits::kEventMs);
 }
 
 // The stamp alone decides: the same size written within the same clock tick still differs by

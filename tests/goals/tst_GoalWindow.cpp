@@ -1,6 +1,7 @@
 // Word-count goals through the real window: the three commands' dialogs, the alerts once per
 // goal, the goal kept by Penwell text documents, every dialog answered through the modal seam.
 
+#include "Waits.h"
 #include "WindowFixture.h"
 #include "GoalController.h"
 #include "ProjectController.h"
@@ -169,7 +170,7 @@ void tst_GoalWindow::minimisedWindowAlertsOnceWhenBack()
 {
     goals().FWordGoal = 3;
     w().showMinimized();
-    QTRY_VERIFY(w().isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(w().isMinimized(), testwaits::kEventMs);
     type("one two three");
     w().tmrUpdateTimer();
     QCOMPARE(desk().Tray.Notices.size(), 1);   // the notice and the sound at once
@@ -180,7 +181,7 @@ void tst_GoalWindow::minimisedWindowAlertsOnceWhenBack()
     QCOMPARE(messages(), 0);
 
     w().showNormal();
-    QTRY_VERIFY(!w().isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(!w().isMinimized(), testwaits::kEventMs);
     expectGoalMessage();
     w().tmrUpdateTimer();
     QCOMPARE(messages(), 1);
@@ -190,13 +191,13 @@ void tst_GoalWindow::minimisedWindowAlertsOnceWhenBack()
 
     // A goal changed while minimised drops the message that was waiting.
     w().showMinimized();
-    QTRY_VERIFY(w().isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(w().isMinimized(), testwaits::kEventMs);
     w().Action("actWordCountAdd1000")->trigger();
     goals().FWordGoal = 3;
     w().tmrUpdateTimer();
     w().Action("actWordCountAdd1000")->trigger();
     w().showNormal();
-    QTRY_VERIFY(!w().isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(!w().isMinimized(), testwaits::kEventMs);
     w().tmrUpdateTimer();
     QCOMPARE(messages(), 1);
 }

@@ -1,6 +1,7 @@
 // The goal rules without a window, and the desktop's sound and notice services on a machine
 // with no audio device, no tray and no notification service.
 
+#include "Waits.h"
 #include "Goals.h"
 #include "TestFiles.h"
 #include "uDesktop.h"
@@ -203,7 +204,7 @@ void tst_Goals::noticeWithoutTrayReachesTheWindow()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     tray.UseDesktopNotifications(true);
     tray.Notice("Penwell", "again");
-    QTRY_COMPARE(shown.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, testwaits::kEventMs);
     QCOMPARE(shown.last(), QString("again"));
 }
 

@@ -1,6 +1,7 @@
 // Notices without a system tray: the desktop's notification service, and the window when there
 // is none. Runs on a private session bus (see CMakeLists.txt), with a recording service.
 
+#include "Waits.h"
 #include "uDesktop.h"
 
 #include <QDBusConnection>
@@ -54,7 +55,7 @@ private slots:
         QStringList inWindow;
         TSystemTray tray(nullptr, [&](const QString& text) { inWindow << text; });
         tray.Notice("Penwell", "Word count goal reached!");
-        QTRY_COMPARE(service.Calls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service.Calls.size(), 1, testwaits::kEventMs);
         const TRecordingNotifications::TCall& call = service.Calls.first();
         QCOMPARE(call.App, QString("Penwell"));
         QCOMPARE(call.Icon, QString("org.penwell.Penwell"));
@@ -73,7 +74,7 @@ private slots:
         QStringList inWindow;
         TSystemTray tray(nullptr, [&](const QString& text) { inWindow << text; });
         tray.Notice("Penwell", "Auto-saved");
-        QTRY_COMPARE(inWindow, QStringList{"Auto-saved"});
+        QTRY_COMPARE_WITH_TIMEOUT(inWindow, QStringList{"Auto-saved"}, testwaits::kEventMs);
     }
 };
 

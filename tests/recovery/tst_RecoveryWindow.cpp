@@ -1,6 +1,7 @@
 // The recovery of unsaved text in the real window: when a snapshot is written and when it
 // goes, the encrypted document, and the offer at start with what restoring gives back.
 
+#include "Waits.h"
 #include "WindowFixture.h"
 #include "DiskWatch.h"
 #include "DocumentController.h"
@@ -66,7 +67,7 @@ class TestRecoveryWindow : public QObject {
     void snapshot()
     {
         rec().Snapshot();
-        QTRY_VERIFY(rec().Idle());
+        QTRY_VERIFY_WITH_TIMEOUT(rec().Idle(), testwaits::kEventMs);
         rec().WaitForWrites();
         QCoreApplication::processEvents();   // the news of the write
     }
@@ -150,7 +151,7 @@ private slots:
         // A change is kept a moment after the typing stops.
         rec().DebounceMs = 50;
         typeInto(pages().memEdit, "!");
-        QTRY_COMPARE(written.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, testwaits::kEventMs);
         QCOMPARE(kept().Body, QByteArray("hello\nw\xc3\xb6rld!"));
         QCOMPARE(files().size(), 1);
     }

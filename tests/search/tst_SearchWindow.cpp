@@ -2,6 +2,7 @@
 // document search, the folder search on its thread with progress and cancel, opening a hit
 // with the occurrence selected, and the browser opening a file and following the document.
 
+#include "Waits.h"
 #include "WindowFixture.h"
 #include "ProjectController.h"
 #include "ProjectEntries.h"
@@ -147,18 +148,18 @@ void tst_SearchWindow::folderSearchStreamsIntoTheList()
     testfiles::write(root + "/sub/three.md", "find me");
     folderSearch(root, "  find  ", true);
     QVERIFY(searching());
-    QTRY_VERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(), testwaits::kEventMs);
     QCOMPARE(rows(w().lvGlobalSearch), (QStringList{"one.txt@1:find"}));
     w().chkGlobalIgnoreCase->setChecked(true);
     folderSearch(root, "find", true);
-    QTRY_VERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(), testwaits::kEventMs);
     QCOMPARE(rows(w().lvGlobalSearch), (QStringList{"one.txt@1:find", "two.ini@4:find"}));
     QCOMPARE(search().lblGlobalProgress->text(), "2 files searched, 2 hits");
     QVERIFY(search().btnGlobalCancel->isHidden());
 
     // Not recursive: the top folder only. An empty term or a missing folder: nothing happens.
     folderSearch(root, "find", false);
-    QTRY_VERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(), testwaits::kEventMs);
     QCOMPARE(rows(w().lvGlobalSearch), (QStringList{"one.txt@1:find"}));
     folderSearch(root, "   ");
     folderSearch(root + "/nowhere", "find");
@@ -187,14 +188,14 @@ void tst_SearchWindow::folderSearchCancelAndReplace()
     folderSearch(root, "q");
     QVERIFY(!search().btnGlobalCancel->isHidden());
     search().btnGlobalCancel->click();
-    QTRY_VERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(), testwaits::kEventMs);
     QVERIFY(search().lblGlobalProgress->text().endsWith("(cancelled)"));
     QVERIFY(w().lvGlobalSearch->topLevelItemCount() < 1000 * 4000);
 
     // A second search while one runs: only the second one's hits are listed.
     folderSearch(root, "q");
     folderSearch(root, "zebra");
-    QTRY_VERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(), testwaits::kEventMs);
     QCOMPARE(w().lvGlobalSearch->topLevelItemCount(), 1000);
     QCOMPARE(w().lvGlobalSearch->topLevelItem(0)->text(2), "zebra");
     QCOMPARE(search().lblGlobalProgress->text(), "1000 files searched, 1000 hits");
@@ -208,7 +209,7 @@ void tst_SearchWindow::openingAHitSelectsTheOccurrence()
     testfiles::write(file, "h\xc3\xa9llo w\xc3\xb6rld\n\xc3\xa7\xc3\xa0 \xf0\x9f\x98\x80 TARGET end\n");
     w().chkGlobalIgnoreCase->setChecked(true);
     folderSearch(root, "target");
-    QTRY_VERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!searching(), testwaits::kEventMs);
     QCOMPARE(rows(w().lvGlobalSearch), (QStringList{"notes.txt@26:target"}));
 
     // The shown document has changes: the question comes first.
@@ -252,9 +253,9 @@ void tst_SearchWindow::browserOpensAndFollows()
         names.sort();
         return names;
     };
-    QTRY_COMPARE(listed(), (QStringList{"Other.TXT", "shown.txt"}));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"Other.TXT", "shown.txt"}), testwaits::kEventMs);
     w().cboFilter->setCurrentIndex(w().cboFilter->count() - 1);
-    QTRY_COMPARE(listed(), (QStringList{"Other.TXT", "shown.txt", "skip.bin"}));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"Other.TXT", "shown.txt", "skip.bin"}), testwaits::kEventMs);
 
     // A double click opens the file, after the question about changes.
     w().lvFiles->setCurrentIndex(files->index(folder + "/Other.TXT"));
@@ -264,7 +265,7 @@ void tst_SearchWindow::browserOpensAndFollows()
     QCOMPARE(w().Documents().FFileName, folder + "/Other.TXT");
 
     // A click on a folder makes it the folder search's folder.
-    QTRY_VERIFY(folders->index(folder + "/inner").isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(folders->index(folder + "/inner").isValid(), testwaits::kEventMs);
     w().tvShell->setCurrentIndex(folders->index(folder + "/inner"));
     search().tvShellClick();
     QCOMPARE(w().deGlobalSearch->text(), folder + "/inner/");

@@ -2,6 +2,7 @@
 // check, the dictionary choice, the marks on each page kind, the personal list, the context
 // menu's suggestions, switching it off and a missing dictionary.
 
+#include "Waits.h"
 #include "BigText.h"
 #include "FakeDesktop.h"
 #include "OutputLog.h"
@@ -243,12 +244,12 @@ void tst_Spelling::textLoadedWholeIsMarked()
         show(p, "right words");
         QTest::qWait(TSpellingController::kTypingDelayMs + 50);
         QVERIFY(LoadText(qobject_cast<QsciScintilla*>(editor(p).Widget()), "loaded wrng text", true));
-        QTRY_COMPARE(marks(p), QString("wrng"));
+        QTRY_COMPARE_WITH_TIMEOUT(marks(p), QString("wrng"), testwaits::kEventMs);
     }
     // And on the rich page, read into its document.
     show(TEditorPages::pgRTFEditor, "");
     qobject_cast<QTextEdit*>(editor(TEditorPages::pgRTFEditor).Widget())->setHtml("<p>some <b>wrng</b> text</p>");
-    QTRY_COMPARE(marks(TEditorPages::pgRTFEditor), QString("wrng"));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(TEditorPages::pgRTFEditor), QString("wrng"), testwaits::kEventMs);
 }
 
 void tst_Spelling::onlyLinesInViewAreChecked()
@@ -392,10 +393,10 @@ void tst_Spelling::switchedOffClearsEveryMark()
              m_usual.get());
     // On again: the shown page is marked after a moment, typing is checked after a pause.
     m_spelling->SetEnabled(true);
-    QTRY_COMPARE(marks(TEditorPages::pgPlainText), QStringList({"teh"}).join('|'));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(TEditorPages::pgPlainText), QStringList({"teh"}).join('|'), testwaits::kEventMs);
     editor(TEditorPages::pgPlainText).SetSelStart(9);
     editor(TEditorPages::pgPlainText).SetSelText(" wrng");
-    QTRY_COMPARE(marks(TEditorPages::pgPlainText), QStringList({"teh", "wrng"}).join('|'));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(TEditorPages::pgPlainText), QStringList({"teh", "wrng"}).join('|'), testwaits::kEventMs);
 }
 
 void tst_Spelling::missingDictionaryTurnsSpellingOff()

@@ -2,6 +2,7 @@
 // right click offers its suggestions above the usual menu, the source page is never marked,
 // and the setting switches it off, clears the marks and is kept in the settings file.
 
+#include "Waits.h"
 #include "WindowFixture.h"
 #include "SpellingController.h"
 
@@ -54,7 +55,7 @@ void tst_SpellingWindow::typedMisspellingMarkedAndCorrectedFromTheMenu()
     QCOMPARE(w.Pages().Shown(), TEditorPages::pgPlainText);
     memo->setFocus();
     QTest::keyClicks(memo, "I wrote teh letter");
-    QTRY_COMPARE(marks(TEditorPages::pgPlainText), QString("teh"));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(TEditorPages::pgPlainText), QString("teh"), testwaits::kEventMs);
 
     QMenu* menu = rightClick(memo, pointOf(memo, 9));
     QVERIFY(menu);
@@ -102,7 +103,7 @@ void tst_SpellingWindow::settingSwitchesOffAndIsKept()
     QVERIFY(settings && settings->actions().contains(setting));
     w->Pages().memEdit->setFocus();
     QTest::keyClicks(w->Pages().memEdit, "wrng words");
-    QTRY_COMPARE(marks(TEditorPages::pgPlainText), QString("wrng"));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(TEditorPages::pgPlainText), QString("wrng"), testwaits::kEventMs);
 
     setting->trigger();
     QVERIFY(!setting->isChecked());
@@ -122,7 +123,7 @@ void tst_SpellingWindow::settingSwitchesOffAndIsKept()
 
     // On again from the menu: the shown page is marked at once.
     w->Action("actSettingsSpelling")->trigger();
-    QTRY_COMPARE(marks(TEditorPages::pgPlainText), QString("wrng"));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(TEditorPages::pgPlainText), QString("wrng"), testwaits::kEventMs);
     w->Documents().FModified = false;
     w->close();
     QVERIFY(testfiles::read(m_fx->CfgPath()).contains("\r\nSpelling=1\r\n"));

@@ -1,5 +1,6 @@
 // External tools in the real window, with small real programs written by the tests.
 
+#include "Waits.h"
 #include "WindowFixture.h"
 #include "DocumentController.h"
 #include "ExternalTools.h"
@@ -139,7 +140,7 @@ void tst_ToolsWindow::toolNotWaitedFor()
     QCOMPARE(w().lbOutput->count(), before + 2);
     QCOMPARE(logged(0), QString("External Tool - [Background] Executed, log below."));
     QCOMPARE(logged(1), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), testwaits::kEventMs);
     QCOMPARE(testfiles::read(out), m_fx->Home.path().toUtf8() + "/||");
 }
 
@@ -176,7 +177,7 @@ void tst_ToolsWindow::cancelAndFailures()
     const QString pidFile = m_fx->Home.filePath("pid");
     const QString exe = program("hang.sh", "echo $$ > '" + pidFile.toUtf8() + "'\necho started\nexec sleep 600\n");
     define({"Hang", exe, "", "", true, false, false, true, false});
-    modal().ExpectFill<TfrmDLGToolWait>([&](TfrmDLGToolWait&) { QTRY_VERIFY(QFile::exists(pidFile)); },
+    modal().ExpectFill<TfrmDLGToolWait>([&](TfrmDLGToolWait&) { QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), testwaits::kEventMs); },
                                         QDialog::Rejected);
     QElapsedTimer clock;
     clock.start();
