@@ -1,6 +1,5 @@
 // The selection commands and the search as functions of text, without an editor.
 
-#include "JumbleEngine.h"
 #include "TextSearch.h"
 #include "TextTransforms.h"
 
@@ -474,32 +473,19 @@ void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime_data()
 {
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<int>("draws");   // 0 random, 1 always the first, 2 always the largest
-    QTest::addColumn<qsizetype>("largest");   // the most items worked at once; 0: as shipped
-    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 4096, 4097, 65536, 65537, 300001, 1048577, 1200007})
+    // Around the sizes of a word, of a group of words and of the blocks of draws.
+    for (qsizetype count : {1, 2, 63, 64, 65, 1000, 1023, 1024, 1025, 4096, 4097, 65536, 65537, 300001, 1200007})
         for (int draws : {0, 1, 2})
-            QTest::addRow("%lld items, draws %d", qlonglong(count), draws) << count << draws << qsizetype(0);
-    // Ranges split again and again, as selections of tens of millions of characters are, on
-    // one core and on two; and the build for any processor.
-    for (qsizetype count : {300001, 1200007})
-        for (int draws : {0, 1, 2})
-            QTest::addRow("%lld items, draws %d, 1000 at once", qlonglong(count), draws)
-                << count << draws << qsizetype(1000);
+            QTest::addRow("%lld items, draws %d", qlonglong(count), draws) << count << draws;
 }
 
 void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime()
 {
     QFETCH(qsizetype, count);
     QFETCH(int, draws);
-    QFETCH(qsizetype, largest);
     const TDraws drawing = draws == 1 ? Scripted({}) : draws == 2 ? Scripted(QList<qsizetype>(count, -1))
                                                                   : TJumbleGenerator(quint64(count)).Next();
-    std::vector<quint32> order;
-    if (largest) {
-        order.resize(size_t(count));
-        Jumble<quint32>(count, drawing, nullptr, order.data(), largest);
-    } else {
-        order = JumbleOrder(count, drawing);
-    }
+    const std::vector<quint32> order = JumbleOrder(count, drawing);
     QVERIFY(order == TakenOneAtATime(count, drawing));
     // Units take the same way, each with its own value (as far as 16 bits tell them apart).
     const auto unitOf = [](quint32 item) { return QChar(char16_t(0x20 + item % 0xD000)); };
@@ -507,10 +493,7 @@ void tst_TextTransforms::jumbleOrderMatchesTakingOneAtATime()
     std::vector<QChar> units(size), out(size);
     for (qsizetype i = 0; i < count; ++i)
         units[size_t(i)] = unitOf(quint32(i));
-    if (largest)
-        Jumble(count, drawing, units.data(), out.data(), largest);
-    else
-        JumbleUnits(units.data(), count, out.data(), drawing);
+    JumbleUnits(units.data(), count, out.data(), drawing);
     for (qsizetype i = 0; i < count; ++i)
         if (out[size_t(i)] != unitOf(order[size_t(i)]))
             QFAIL(qPrintable(QStringLiteral("unit %1 differs").arg(i)));
