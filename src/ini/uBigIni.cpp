@@ -750,7 +750,17 @@ void TBigIniFile::LoadFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EIniIOError(QStringLiteral("Unable to read file %1: %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    const QByteArray data = file.readAll();
+    // Read into a buffer of the file's own size: readAll() rounds its buffer up to a power of two,
+    // so a file of 16 to 32 MB took a block over 32 MB, which glibc never keeps for reuse but
+    // maps and faults in afresh at every load.
+    const qint64 size = file.size();
+    QByteArray data(std::max<qint64>(size, 0), Qt::Uninitialized);
+    qint64 got = 0;
+    for (qint64 n; got < data.size() && (n = file.read(data.data() + got, data.size() - got)) > 0;)
+        got += n;
+    data.truncate(got);
+    if (got == size && file.error() == QFileDevice::NoError)
+        data += file.readAll();   // anything written since the size was taken, or a pipe
     if (file.error() != QFileDevice::NoError)
         throw EIniIOError(QStringLiteral("Unable to read file %1: %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));

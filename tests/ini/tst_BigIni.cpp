@@ -4,7 +4,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <random>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace penwell;
 
@@ -88,6 +92,7 @@ private slots:
     void indexedSectionMatchesLinearModel();
     void longValuesMatchModel();
     void bigSectionsLoad();
+    void unsizedFileLoadsWhole();
     void updateFileBytes();
     void toBytesMatchesUpdateFile();
     void unchangedFileIsNotTouched();
@@ -718,6 +723,31 @@ void tst_BigIni::bigSectionsLoad()
     QCOMPARE(lines, (QByteArrayList{"[A]"} + a + QByteArrayList{"", "[B]"} + b + QByteArrayList{""}));
     QCOMPARE(ini.ReadString("a", "K2999", ""), QByteArray("[2999] of the first"));
     QCOMPARE(ini.ReadString("B", "3000", ""), QByteArray("second [2999]"));
+}
+
+// A file that tells no size before it is read (a pipe) is read to its end, over many reads.
+void tst_BigIni::unsizedFileLoadsWhole()
+{
+    const QString p = path();
+    QVERIFY(::mkfifo(QFile::encodeName(p).constData(), 0600) == 0);
+    QByteArray bytes("[A]\r\n");
+    for (int i = 0; i < 20000; ++i)
+        bytes += 'k' + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\r\n";
+    // A reader that stops early fails the comparisons below instead of killing the writer.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        QFile out(p);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    });
+    TBigIniFile ini(p);
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    QByteArrayList lines;
+    ini.SaveToStrings(lines);
+    QCOMPARE(lines.size(), 1 + 20000 + 1);
+    QCOMPARE(ini.ReadString("A", "k0", ""), QByteArray("value 0"));
+    QCOMPARE(ini.ReadString("A", "k19999", ""), QByteArray("value 19999"));
 }
 
 void tst_BigIni::updateFileBytes()
