@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <random>
 
 using namespace penwell;
@@ -104,6 +105,17 @@ void BM_IniLoadAndReadEveryKey(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
+// Every round of the list benchmarks, the plain one too, starts with the memory earlier rounds
+// freed handed back to the system. Otherwise the two sizes run under different conditions: the
+// 100,000-item blocks fit glibc's heap and reuse the warm pages of the round before, while the
+// 1,000,000-item ones are over its 32 MB ceiling for reuse and are mapped and faulted in afresh.
+void StartCold(benchmark::State& state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 QByteArrayList bodyItems(int n)
 {
     QByteArrayList items;
@@ -120,6 +132,7 @@ void BM_PlainListFileBaseline(benchmark::State& state)
     const QByteArrayList items = bodyItems(n);
     const QString path = workDir().filePath("plain.ini");
     for (auto _ : state) {
+        StartCold(state);
         QFile::remove(path);
         {
             QByteArray buf;
@@ -160,6 +173,7 @@ void BM_WriteListUpdateFileReadList(benchmark::State& state)
     const QByteArrayList items = bodyItems(n);
     const QString path = workDir().filePath("list.ini");
     for (auto _ : state) {
+        StartCold(state);
         QFile::remove(path);
         {
             TBigIniFile ini(path);
