@@ -3,6 +3,8 @@
 .PHONY: deps bench-deps run test check hardening bench build-run build-test build-hardening install deb clean fuzz
 
 JOBS        ?= 2
+# Ninja schedules the whole build at once; make's per-folder steps left a core idle.
+export CMAKE_GENERATOR ?= Ninja
 RUN_DIR     := build/run
 TEST_DIR    := build/test
 HARD_DIR    := build/hardening
