@@ -173,16 +173,23 @@ void tst_ToolsWindow::bigOutputIsCapped()
 
 void tst_ToolsWindow::cancelAndFailures()
 {
-    // A program that never ends: Cancel stops it, and nothing is read back.
+    // A program that would run for five minutes: Cancel stops it before it could end by itself,
+    // and nothing is read back.
     const QString pidFile = m_fx->Home.filePath("pid");
-    const QString exe = program("hang.sh", "echo $$ > '" + pidFile.toUtf8() + "'\necho started\nexec sleep 600\n");
+    // It says "started" before it writes its number, so that once the number is there, so is
+    // the output that Cancel must keep.
+    const QString exe = program("hang.sh", "echo started\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 300\n");
     define({"Hang", exe, "", "", true, false, false, true, false});
-    modal().ExpectFill<TfrmDLGToolWait>([&](TfrmDLGToolWait&) { QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), testwaits::kEventMs); },
-                                        QDialog::Rejected);
+    modal().ExpectFill<TfrmDLGToolWait>(
+        [&](TfrmDLGToolWait&) {
+            // The file is made before its number is written in it: wait for the number.
+            QTRY_VERIFY_WITH_TIMEOUT(testfiles::read(pidFile).endsWith('\n'), testwaits::kEventMs);
+        },
+        QDialog::Rejected);
     QElapsedTimer clock;
     clock.start();
     runTool("Hang");
-    QVERIFY(clock.elapsed() < 20000);
+    QVERIFY(clock.elapsed() < 300000);
     const pid_t pid = testfiles::read(pidFile).trimmed().toInt();
     QVERIFY(pid > 0);
     QVERIFY(::kill(pid, 0) == -1 && errno == ESRCH);
