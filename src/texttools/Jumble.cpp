@@ -8,14 +8,20 @@
 namespace penwell {
 namespace {
 
-// How many items are left in each of a number of bins, summed in a Fenwick tree.
+constexpr qsizetype kPart = qsizetype(1) << 16;   // items a part: a rank in one fits 16 bits
+
+// How many items are left in each of a number of bins, summed in a Fenwick tree. The bins
+// are padded with empty ones to a power of two, so that a take walks the tree without a bounds
+// check and without a branch: the walk's turns are random, and mispredicted branches cost more
+// than the rest of a take.
 class TBins {
 public:
     // `count` items, `size` to a bin; the last bin holds what is over.
-    TBins(qsizetype count, qsizetype size) : m_bins((count + size - 1) / size), m_tree(size_t(m_bins) + 1, 0)
+    TBins(qsizetype count, qsizetype size)
+        : m_bins(qsizetype(std::bit_ceil(size_t((count + size - 1) / size)))), m_tree(size_t(m_bins) + 1, 0)
     {
         for (qsizetype b = 1; b <= m_bins; ++b) {
-            m_tree[size_t(b)] += quint32(std::min(size, count - (b - 1) * size));
+            m_tree[size_t(b)] += quint32(std::clamp<qsizetype>(count - (b - 1) * size, 0, size));
             if (const qsizetype parent = b + (b & -b); parent <= m_bins)
                 m_tree[size_t(parent)] += m_tree[size_t(b)];
         }
@@ -26,11 +32,12 @@ public:
     qsizetype Take(qsizetype& k)
     {
         qsizetype b = 0;
-        for (qsizetype step = qsizetype(std::bit_floor(size_t(m_bins))); step; step >>= 1)
-            if (b + step <= m_bins && m_tree[size_t(b + step)] < k) {
-                b += step;
-                k -= m_tree[size_t(b)];
-            }
+        for (qsizetype step = m_bins; step; step >>= 1) {
+            const qsizetype below = m_tree[size_t(b + step)];
+            const qsizetype past = -qsizetype(below < k);   // all ones or none: no branch
+            b += step & past;
+            k -= below & past;
+        }
         for (qsizetype j = b + 1; j <= m_bins; j += j & -j)
             --m_tree[size_t(j)];
         return b;
@@ -41,38 +48,69 @@ private:
     std::vector<quint32> m_tree;
 };
 
-// Where the k-th set bit of `word` is (1-based k, at most its count).
+// Where the k-th set bit of `word` is (1-based k, at most its count). The running counts of
+// its bytes come at once from a few shifts and a multiply; the byte that holds the bit is found
+// by halving without a branch, and the bit within the byte by dropping the ones before it.
 int SelectBit(quint64 word, qsizetype k)
 {
-    int at = 0;
-    for (int width : {32, 16, 8}) {
-        const int low = std::popcount(word & ((quint64(1) << width) - 1));
-        if (low < k) {
-            k -= low;
-            word >>= width;
-            at += width;
-        }
+    quint64 bytes = word - ((word >> 1) & 0x5555555555555555ULL);
+    bytes = (bytes & 0x3333333333333333ULL) + ((bytes >> 2) & 0x3333333333333333ULL);
+    bytes = (bytes + (bytes >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    const quint64 upTo = bytes * 0x0101010101010101ULL;   // byte i: the set bits in bytes 0 to i
+    int byte = 0;
+    for (int width = 4; width; width >>= 1) {
+        const qsizetype before = qsizetype(upTo >> ((byte + width - 1) * 8)) & 0xFF;
+        byte += width & -int(before < k);
     }
-    for (;; word >>= 1, ++at)
-        if ((word & 1) && --k == 0)
-            return at;
+    if (byte)
+        k -= qsizetype(upTo >> ((byte - 1) * 8)) & 0xFF;
+    quint64 bits = (word >> (byte * 8)) & 0xFF;
+    for (; k > 1; --k)
+        bits &= bits - 1;   // the lowest set bit goes
+    return byte * 8 + std::countr_zero(bits);
 }
 
-// Calls `take(place, item)` for every place of the jumble, in order.
+// The items of one part still left, one bit each, and how many are left in each word.
+class TPart {
+public:
+    explicit TPart(qsizetype size) : m_words(size, 64), m_bits(size_t((size + 63) / 64), ~quint64(0))
+    {
+        if (size % 64)
+            m_bits.back() = (quint64(1) << (size % 64)) - 1;
+    }
+    // Takes the k-th item left (1-based) and says which it was.
+    quint16 Take(qsizetype k)
+    {
+        const qsizetype w = m_words.Take(k);
+        const int bit = SelectBit(m_bits[size_t(w)], k);
+        m_bits[size_t(w)] &= ~(quint64(1) << bit);
+        return quint16(w * 64 + bit);
+    }
+
+private:
+    TBins m_words;
+    std::vector<quint64> m_bits;
+};
+
+// Works out a jumble of `count` items: `value(item)` is what an item leaves at its place, 16
+// bits of it, and `place(i, part, v)` is told, for every place i in order, the part its item
+// came from and its value.
 //
 // A single tree over ten million items would wait on memory at every take. So the takes are
 // first dealt out to parts of 65,536 items, whose counts stay in the cache, with their rank in
 // the part; each part then works its own takes, in order, over a bitmap and a tree of its own
-// that fit the cache; and the places are filled from the parts in the order they were dealt.
-template <typename Take>
-void ForEachTake(qsizetype count, const TDraws& draws, Take take)
+// that fit the cache, and leaves the taken item's value where its rank was, reading the items
+// while they are in the cache too; and the places are filled from the parts in the order they
+// were dealt.
+template <typename Value, typename Place>
+void Jumble(qsizetype count, const TDraws& draws, Value value, Place place)
 {
-    constexpr qsizetype kPart = qsizetype(1) << 16;   // a rank in a part fits 16 bits
     if (count <= 0)
         return;
-    TBins parts(count, kPart);
-    std::vector<quint16> partOf(static_cast<size_t>(count)), ranks(static_cast<size_t>(count));
-    std::vector<qsizetype> filled((count + kPart - 1) / kPart, 0);
+    const qsizetype parts = (count + kPart - 1) / kPart;
+    TBins dealer(count, kPart);
+    std::vector<quint16> partOf(static_cast<size_t>(count)), taken(static_cast<size_t>(count));
+    std::vector<qsizetype> filled(size_t(parts), 0);
     std::array<quint32, 1024> block;
     for (qsizetype step = 0; step < count; step += qsizetype(block.size())) {
         const qsizetype many = std::min(qsizetype(block.size()), count - step);
@@ -82,30 +120,21 @@ void ForEachTake(qsizetype count, const TDraws& draws, Take take)
             // below n, so the last item stays until it is alone.
             const qsizetype n = count - step - j;
             qsizetype k = std::clamp<qsizetype>(block[size_t(j)], 1, std::max<qsizetype>(n - 1, 1));
-            const qsizetype p = parts.Take(k);
+            const qsizetype p = dealer.Take(k);
             partOf[size_t(step + j)] = quint16(p);
-            ranks[size_t(p * kPart + filled[size_t(p)]++)] = quint16(k - 1);
+            taken[size_t(p * kPart + filled[size_t(p)]++)] = quint16(k - 1);
         }
     }
-    // Each part's ranks become the items they take, in their place.
-    for (qsizetype first = 0; first < count; first += kPart) {
-        const qsizetype size = std::min(kPart, count - first);
-        TBins words(size, 64);
-        std::vector<quint64> bits(size_t((size + 63) / 64), ~quint64(0));
-        if (size % 64)
-            bits.back() = (quint64(1) << (size % 64)) - 1;
-        for (qsizetype i = first; i < first + size; ++i) {
-            qsizetype k = qsizetype(ranks[size_t(i)]) + 1;
-            const qsizetype w = words.Take(k);
-            const int bit = SelectBit(bits[size_t(w)], k);
-            bits[size_t(w)] &= ~(quint64(1) << bit);
-            ranks[size_t(i)] = quint16(w * 64 + bit);
-        }
+    for (qsizetype p = 0; p < parts; ++p) {
+        TPart part(filled[size_t(p)]);
+        quint16* const ranks = taken.data() + p * kPart;
+        for (qsizetype i = 0; i < filled[size_t(p)]; ++i)
+            ranks[i] = value(quint32(p * kPart + part.Take(qsizetype(ranks[i]) + 1)));
     }
     std::fill(filled.begin(), filled.end(), 0);
-    for (qsizetype step = 0; step < count; ++step) {
-        const qsizetype p = partOf[size_t(step)];
-        take(step, quint32(p * kPart + ranks[size_t(p * kPart + filled[size_t(p)]++)]));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype p = partOf[size_t(i)];
+        place(i, p, taken[size_t(p * kPart + filled[size_t(p)]++)]);
     }
 }
 
@@ -114,13 +143,17 @@ void ForEachTake(qsizetype count, const TDraws& draws, Take take)
 std::vector<quint32> JumbleOrder(qsizetype count, const TDraws& draws)
 {
     std::vector<quint32> order(size_t(std::max<qsizetype>(count, 0)));
-    ForEachTake(count, draws, [&](qsizetype place, quint32 item) { order[size_t(place)] = item; });
+    Jumble(
+        count, draws, [](quint32 item) { return quint16(item % kPart); },
+        [&](qsizetype i, qsizetype part, quint16 v) { order[size_t(i)] = quint32(part * kPart + v); });
     return order;
 }
 
 void JumbleUnits(const QChar* units, qsizetype count, QChar* out, const TDraws& draws)
 {
-    ForEachTake(count, draws, [&](qsizetype place, quint32 item) { out[place] = units[item]; });
+    Jumble(
+        count, draws, [units](quint32 item) { return units[item].unicode(); },
+        [out](qsizetype i, qsizetype, quint16 v) { out[i] = QChar(v); });
 }
 
 } // namespace penwell
