@@ -10,20 +10,23 @@ namespace {
 
 constexpr qsizetype kPart = qsizetype(1) << 16;   // items a part: a rank in one fits 16 bits
 
-// How many items are left in each of a number of bins, summed in a Fenwick tree. The bins
-// are padded with empty ones to a power of two, so that a take walks the tree without a bounds
-// check and without a branch: the walk's turns are random, and mispredicted branches cost more
-// than the rest of a take.
+// How many items are left in each of a number of bins, in a complete binary tree whose every
+// inner node counts the items left under its left child. The bins are padded with empty ones
+// to a power of two, so that a take walks from the root to its bin in a fixed number of steps,
+// taking the item off each count it passes on the way. The walk's turns are random: they are
+// masks, as a mispredicted branch costs more than the rest of a step.
 class TBins {
 public:
     // `count` items, `size` to a bin; the last bin holds what is over.
     TBins(qsizetype count, qsizetype size)
-        : m_bins(qsizetype(std::bit_ceil(size_t((count + size - 1) / size)))), m_tree(size_t(m_bins) + 1, 0)
+        : m_bins(qsizetype(std::bit_ceil(size_t((count + size - 1) / size)))), m_left(size_t(m_bins), 0)
     {
-        for (qsizetype b = 1; b <= m_bins; ++b) {
-            m_tree[size_t(b)] += quint32(std::clamp<qsizetype>(count - (b - 1) * size, 0, size));
-            if (const qsizetype parent = b + (b & -b); parent <= m_bins)
-                m_tree[size_t(parent)] += m_tree[size_t(b)];
+        std::vector<qsizetype> under(size_t(2 * m_bins), 0);
+        for (qsizetype b = 0; b < m_bins; ++b)
+            under[size_t(m_bins + b)] = std::clamp<qsizetype>(count - b * size, 0, size);
+        for (qsizetype v = m_bins - 1; v >= 1; --v) {
+            under[size_t(v)] = under[size_t(2 * v)] + under[size_t(2 * v + 1)];
+            m_left[size_t(v)] = quint32(under[size_t(2 * v)]);
         }
     }
 
@@ -31,21 +34,20 @@ public:
     // that is; k becomes the item's rank within it.
     qsizetype Take(qsizetype& k)
     {
-        qsizetype b = 0;
-        for (qsizetype step = m_bins; step; step >>= 1) {
-            const qsizetype below = m_tree[size_t(b + step)];
-            const qsizetype past = -qsizetype(below < k);   // all ones or none: no branch
-            b += step & past;
-            k -= below & past;
+        qsizetype v = 1;
+        while (v < m_bins) {
+            const qsizetype left = m_left[size_t(v)];
+            const qsizetype right = -qsizetype(left < k);   // all ones or none: no branch
+            k -= left & right;
+            m_left[size_t(v)] -= quint32(~right & 1);
+            v = 2 * v + (right & 1);
         }
-        for (qsizetype j = b + 1; j <= m_bins; j += j & -j)
-            --m_tree[size_t(j)];
-        return b;
+        return v - m_bins;
     }
 
 private:
     qsizetype m_bins;
-    std::vector<quint32> m_tree;
+    std::vector<quint32> m_left;   // [1, m_bins): the inner nodes
 };
 
 // Where the k-th set bit of `word` is (1-based k, at most its count). The running counts of
